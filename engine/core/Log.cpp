@@ -1,0 +1,93 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace engine {
+namespace {
+struct SinkEntry {
+    int id;
+    Log::Sink sink;
+};
+std::vector<SinkEntry>& Sinks() {
+    static std::vector<SinkEntry> sinks;
+    return sinks;
+}
+int& NextId() {
+    static int next = 1;
+    return next;
+}
+bool& StderrOn() {
+    static bool on = true;
+    return on;
+}
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    if (StderrOn()) {
+        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    }
+    // A sink may log or remove itself; iterate over a copy of the ids.
+    auto& sinks = Sinks();
+    for (size_t i = 0; i < sinks.size(); ++i) {
+        auto sink = sinks[i].sink;
+        if (sink) sink(level, text);
+    }
+}
+
+int Log::AddSink(Sink sink) {
+    int id = NextId()++;
+    Sinks().push_back({id, std::move(sink)});
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& sinks = Sinks();
+    for (auto it = sinks.begin(); it != sinks.end(); ++it) {
+        if (it->id == id) {
+            sinks.erase(it);
+            return;
+        }
+    }
+}
+
+void Log::SetStderr(bool on) { StderrOn() = on; }
+
+LogCapture::LogCapture() {
+    quietBefore_ = !StderrOn();
+    sinkId_ = Log::AddSink([this](LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
+}
+
+LogCapture::~LogCapture() { Log::RemoveSink(sinkId_); }
+
+bool LogCapture::Contains(std::string_view fragment) const {
+    for (const auto& l : lines_)
+        if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
+    for (const auto& l : lines_)
+        if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (const auto& l : lines_)
+        if (l.level == level) ++n;
+    return n;
+}
+
+}  // namespace engine

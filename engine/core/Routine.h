@@ -1,0 +1,159 @@
+#pragma once
+// Waiting routines on C++20 coroutines.
+//
+//   Routine Blink(Ref<Renderer> r) {
+//       for (int i = 0; i < 5; ++i) { ...; co_await Seconds(0.1f); }
+//   }
+//   RoutineHandle h = StartRoutine(*this, Blink(renderer));
+//
+// StartRoutine runs the body at once up to its first wait. Waits are checked
+// once a frame, at the routine step of the frame loop, and never resume in the
+// frame they were entered. A routine dies when its host object is deactivated
+// or destroyed (not when the starting component is disabled). Across a wait,
+// hold Refs, never raw pointers: the world may have changed.
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+struct RoutineState;
+
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}
+    bool valid() const { return state_ != nullptr; }
+    bool finished() const;
+    bool running() const { return valid() && !finished(); }
+    void Reset() { state_.reset(); }
+    const std::shared_ptr<RoutineState>& state() const { return state_; }
+    bool operator==(const RoutineHandle& o) const { return state_ == o.state_; }
+
+    // co_await StartRoutine(...) waits for the sub-routine to finish.
+    bool await_ready() const noexcept { return !running(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) const;
+    void await_resume() const noexcept {}
+
+private:
+    std::shared_ptr<RoutineState> state_;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineState* state = nullptr;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = o.h_;
+            o.h_ = nullptr;
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+    Handle Release() {
+        Handle h = h_;
+        h_ = nullptr;
+        return h;
+    }
+
+private:
+    Handle h_;
+};
+
+enum class WaitKind { None, Seconds, SecondsRealtime, NextFrame, Until, While, Child };
+
+struct RoutineState {
+    Routine::Handle handle;
+    std::shared_ptr<LifeBlock> hostLife;
+    GameObject* host = nullptr;
+    WaitKind wait = WaitKind::None;
+    double resumeAt = 0;
+    long long enteredFrame = 0;
+    std::function<bool()> predicate;
+    std::shared_ptr<RoutineState> child;
+    bool running = false;
+    bool finished = false;
+    bool stopRequested = false;
+};
+
+// Wait for a scaled time in seconds (frozen while the time scale is 0).
+struct Seconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+// Wait for unscaled (real) seconds.
+struct SecondsRealtime {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+// Resumes on the first frame the predicate holds (checked once a frame).
+struct Until {
+    std::function<bool()> predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
+};
+// Resumes on the first frame the predicate no longer holds.
+struct While {
+    std::function<bool()> predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
+};
+
+template <class P>
+void RoutineHandle::await_suspend(std::coroutine_handle<P> h) const {
+    RoutineState* s = h.promise().state;
+    s->wait = WaitKind::Child;
+    s->child = state_;
+}
+
+// Starts a routine hosted by the object of `host`. Returns an empty handle when
+// the host is inactive (the routine is not run, as the engine refuses it).
+RoutineHandle StartRoutine(Component& host, Routine routine);
+RoutineHandle StartRoutine(GameObject& host, Routine routine);
+// No-op on an empty or finished handle.
+void StopRoutine(RoutineHandle& handle);
+void StopAllRoutines(GameObject& host);
+void StopAllRoutines(Component& host);
+
+// Delayed call by name: fires after `delay` scaled seconds even while the host
+// is inactive; dropped when the host is destroyed.
+void Invoke(Component& host, std::string name, float delay, std::function<void()> fn);
+void InvokeRepeating(Component& host, std::string name, float delay, float rate, std::function<void()> fn);
+void CancelInvoke(Component& host, const std::string& name);
+void CancelInvoke(Component& host);
+bool IsInvoking(Component& host, const std::string& name);
+
+}  // namespace engine

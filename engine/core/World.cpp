@@ -1,0 +1,773 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+World* gCurrent = nullptr;
+}
+
+World::World() {
+    scenes_.push_back({kPersistentScene, "DontDestroyOnLoad", -1, true});
+    updateList_.reserve(1024);
+    lateList_.reserve(256);
+    fixedList_.reserve(256);
+    routines_.reserve(512);
+    gCurrent = this;
+}
+
+World::~World() {
+    // Tear down without hooks into a half-destroyed world: mark everything dead.
+    for (auto& r : routines_)
+        if (r->handle && !r->running) {
+            r->handle.destroy();
+            r->handle = nullptr;
+            r->finished = true;
+        }
+    routines_.clear();
+    for (auto& o : objects_)
+        if (o) {
+            for (auto& c : o->components_) c->MarkDead();
+            o->MarkDead();
+        }
+    objects_.clear();
+    systems_.clear();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+World& World::current() { return *gCurrent; }
+World* World::currentOrNull() { return gCurrent; }
+void World::MakeCurrent() { gCurrent = this; }
+
+// ---------------------------------------------------------------- objects --
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    auto go = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = go.get();
+    raw->sceneId_ = buildingSceneId_ >= 0 ? buildingSceneId_ : activeSceneId_;
+    objects_.push_back(std::move(go));
+    if (parent) {
+        raw->transform_->parent_ = parent;
+        parent->children_.push_back(raw->transform_);
+        raw->sceneId_ = parent->gameObject().sceneId_;
+        raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
+    }
+    if (!buildStack_.empty()) buildStack_.back().objects.emplace_back(raw);
+    return raw;
+}
+
+GameObject* World::Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent,
+                               bool worldPositionStays) {
+    GameObject* root = Instantiate(prefab, parent, false);
+    if (!root) return nullptr;
+    if (parent && !worldPositionStays) {
+        root->transform().SetLocalPosition(position);
+        root->transform().SetLocalRotation(rotation);
+    } else {
+        root->transform().SetPosition(position);
+        root->transform().SetRotation(rotation);
+    }
+    return root;
+}
+
+GameObject* World::Instantiate(const Prefab& prefab, Transform* parent, bool) {
+    bool nested = !buildStack_.empty();
+    buildStack_.emplace_back();
+    GameObject* root = CreateGameObject(prefab.name + "(Clone)", parent);
+    if (parent) root->sceneId_ = parent->gameObject().sceneId_;
+    if (prefab.build) prefab.build(*root);
+    BuildRecord rec = std::move(buildStack_.back());
+    buildStack_.pop_back();
+    if (nested) {
+        // Inside a scene build: wake with the rest of the scene.
+        auto& outer = buildStack_.back();
+        outer.objects.insert(outer.objects.end(), rec.objects.begin(), rec.objects.end());
+        outer.components.insert(outer.components.end(), rec.components.begin(), rec.components.end());
+    } else {
+        FinishBuild(rec);
+    }
+    return root;
+}
+
+void World::FinishBuild(BuildRecord& rec) {
+    for (auto& ref : rec.objects)
+        if (GameObject* go = ref.get()) AwakenObject(*go);
+    for (auto& ref : rec.components)
+        if (Component* c = ref.get())
+            if (c->gameObject_->activeInHierarchy_) WakeComponent(*c);
+}
+
+void World::OnComponentAttached(Component& c) {
+    if (!buildStack_.empty()) {
+        buildStack_.back().components.emplace_back(&c);
+        return;
+    }
+    if (c.gameObject_->activeInHierarchy_) WakeComponent(c);
+}
+
+void World::WakeComponent(Component& c) {
+    if (c.destroyed_ || c.destroyPending_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        RegisterPhases(c);
+        if (!c.inStartList_ && !c.started_) {
+            c.inStartList_ = true;
+            startList_.push_back(&c);
+        }
+        c.Awake();
+    }
+    if (c.enabled_ && !c.enabledCalled_ && c.gameObject_->activeInHierarchy_ && !c.destroyed_) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+    }
+}
+
+void World::AwakenObject(GameObject& go) {
+    if (go.destroyed_ || !go.activeInHierarchy_) return;
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        if (!go.activeInHierarchy_) return;
+        WakeComponent(*go.components_[i]);
+    }
+}
+
+void World::RegisterPhases(Component& c) {
+    if (c.phases_ & kPhaseUpdate) {
+        c.phaseIndex_[0] = static_cast<int>(updateList_.size());
+        updateList_.push_back(&c);
+    }
+    if (c.phases_ & kPhaseLateUpdate) {
+        c.phaseIndex_[1] = static_cast<int>(lateList_.size());
+        lateList_.push_back(&c);
+    }
+    if (c.phases_ & kPhaseFixedUpdate) {
+        c.phaseIndex_[2] = static_cast<int>(fixedList_.size());
+        fixedList_.push_back(&c);
+    }
+}
+
+void World::UnregisterPhases(Component& c) {
+    std::vector<Component*>* lists[3] = {&updateList_, &lateList_, &fixedList_};
+    for (int i = 0; i < 3; ++i) {
+        int idx = c.phaseIndex_[i];
+        if (idx >= 0 && idx < static_cast<int>(lists[i]->size()) && (*lists[i])[static_cast<size_t>(idx)] == &c) {
+            (*lists[i])[static_cast<size_t>(idx)] = nullptr;
+            phaseDirty_[i] = true;
+        }
+        c.phaseIndex_[i] = -1;
+    }
+    if (c.inStartList_) {
+        auto it = std::find(startList_.begin(), startList_.end(), &c);
+        if (it != startList_.end()) *it = nullptr;
+        c.inStartList_ = false;
+    }
+}
+
+void World::RecomputeActive(GameObject& go, bool parentActive, std::vector<GameObject*>& on,
+                            std::vector<GameObject*>& off) {
+    bool now = parentActive && go.activeSelf_ && !go.destroyed_;
+    if (now != go.activeInHierarchy_) {
+        go.activeInHierarchy_ = now;
+        (now ? on : off).push_back(&go);
+    }
+    for (Transform* ch : go.transform_->children_) RecomputeActive(ch->gameObject(), now, on, off);
+}
+
+void World::OnActiveChanged(GameObject& go) {
+    Transform* p = go.transform_->parent_;
+    bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
+    std::vector<GameObject*> on, off;
+    RecomputeActive(go, parentActive, on, off);
+    if (!buildStack_.empty()) return;  // hooks run when the build finishes
+    for (GameObject* g : off) {
+        StopRoutinesOn(*g);
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component& c = *g->components_[i];
+            if (c.enabledCalled_) {
+                c.enabledCalled_ = false;
+                c.OnDisable();
+            }
+        }
+    }
+    for (GameObject* g : on) AwakenObject(*g);
+}
+
+void World::OnComponentEnabledChanged(Component& c) {
+    if (!buildStack_.empty() || c.destroyed_) return;
+    if (!c.gameObject_->activeInHierarchy_) return;
+    if (c.enabled_) {
+        WakeComponent(c);
+        if (!c.started_ && !c.inStartList_) {
+            c.inStartList_ = true;
+            startList_.push_back(&c);
+        }
+    } else if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+}
+
+void World::Destroy(Object* obj, float delay) {
+    if (!obj || !obj->alive()) return;
+    if (delay > 0.f) {
+        delayedDestroys_.push_back({Ref<Object>(obj), time_.time + delay});
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        if (go->destroyPending_) return;
+        go->destroyPending_ = true;
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        if (c->destroyPending_ || dynamic_cast<Transform*>(c)) return;
+        c->destroyPending_ = true;
+    }
+    destroyQueue_.emplace_back(obj);
+}
+
+void World::DestroyImmediate(Object* obj) {
+    if (!obj || !obj->alive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(obj))
+        DestroyNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(obj))
+        DestroyComponentNow(*c);
+    FreeDead();
+}
+
+void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (Transform* ch : go.transform_->children_) CollectSubtree(ch->gameObject(), out);
+}
+
+void World::DestroyNow(GameObject& go) {
+    if (go.destroyed_) return;
+    std::vector<GameObject*> all;
+    CollectSubtree(go, all);
+    for (GameObject* g : all) {
+        g->destroyed_ = true;
+        StopRoutinesOn(*g);
+    }
+    for (GameObject* g : all)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component& c = *g->components_[i];
+            if (c.enabledCalled_) {
+                c.enabledCalled_ = false;
+                c.OnDisable();
+            }
+        }
+    for (GameObject* g : all)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component& c = *g->components_[i];
+            if (c.awoken_ && !c.destroyed_) c.OnDestroy();
+            c.destroyed_ = true;
+            UnregisterPhases(c);
+            c.MarkDead();
+        }
+    for (GameObject* g : all) {
+        g->activeInHierarchy_ = false;
+        g->MarkDead();
+        CancelInvokes(*g->transform_, nullptr);
+        for (auto& inv : invokes_)
+            if (inv.host && &inv.host->gameObject() == g) inv.cancelled = true;
+        deadObjects_.push_back(g);
+    }
+    // Detach the root from a surviving parent now so hierarchy walks skip it.
+    if (Transform* p = go.transform_->parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), go.transform_), sib.end());
+        go.transform_->parent_ = nullptr;
+    }
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+    if (c.awoken_) c.OnDestroy();
+    c.destroyed_ = true;
+    UnregisterPhases(c);
+    for (auto& inv : invokes_)
+        if (inv.host == &c) inv.cancelled = true;
+    c.MarkDead();
+    GameObject& go = *c.gameObject_;
+    for (auto it = go.components_.begin(); it != go.components_.end(); ++it)
+        if (it->get() == &c) {
+            // Freed at once: nothing else owns it and every Ref already reads empty.
+            std::unique_ptr<Component> dead = std::move(*it);
+            go.components_.erase(it);
+            break;
+        }
+}
+
+void World::FreeDead() {
+    if (deadObjects_.empty()) return;
+    for (GameObject* g : deadObjects_) g->sceneId_ = -2;
+    // Break links between dead objects before freeing them.
+    for (GameObject* g : deadObjects_) {
+        g->transform_->children_.clear();
+        g->transform_->parent_ = nullptr;
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& o) { return !o || o->destroyed_; }),
+                   objects_.end());
+    deadObjects_.clear();
+}
+
+void World::FlushDestroys() {
+    // Destroys issued by OnDestroy hooks are handled in the same flush.
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* obj = destroyQueue_[i].get();
+        if (!obj) continue;
+        if (auto* go = dynamic_cast<GameObject*>(obj))
+            DestroyNow(*go);
+        else if (auto* c = dynamic_cast<Component*>(obj))
+            DestroyComponentNow(*c);
+    }
+    destroyQueue_.clear();
+    FreeDead();
+}
+
+void World::DontDestroyOnLoad(GameObject* obj) {
+    if (!obj) return;
+    Transform& root = obj->transform().root();
+    std::vector<GameObject*> all;
+    CollectSubtree(root.gameObject(), all);
+    for (GameObject* g : all) g->sceneId_ = kPersistentScene;
+}
+
+GameObject* World::Find(const std::string& name) const {
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+// ------------------------------------------------------------------ frame --
+
+void World::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+void World::RunStartPass() {
+    for (size_t i = 0; i < startList_.size(); ++i) {
+        Component* c = startList_[i];
+        if (!c) continue;
+        if (c->destroyed_ || c->started_) {
+            c->inStartList_ = false;
+            startList_[i] = nullptr;
+            continue;
+        }
+        if (c->enabled_ && c->gameObject_->activeInHierarchy_ && c->awoken_) {
+            c->started_ = true;
+            c->inStartList_ = false;
+            startList_[i] = nullptr;
+            c->Start();
+        }
+    }
+    startList_.erase(std::remove(startList_.begin(), startList_.end(), nullptr), startList_.end());
+}
+
+void World::CompactPhase(std::vector<Component*>& list, int which) {
+    if (!phaseDirty_[which]) return;
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+        if (!list[r]) continue;
+        list[r]->phaseIndex_[which] = static_cast<int>(w);
+        list[w++] = list[r];
+    }
+    list.resize(w);
+    phaseDirty_[which] = false;
+}
+
+void World::RunPhase(std::vector<Component*>& list, uint32_t phase) {
+    // Components added during the pass are appended and run in this pass
+    // once they have started; removed ones leave a hole until compaction.
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyed_) continue;
+        if (phase == kPhaseUpdate)
+            c->Update();
+        else if (phase == kPhaseLateUpdate)
+            c->LateUpdate();
+        else
+            c->FixedUpdate();
+    }
+}
+
+void World::Step(double unscaledDt) {
+    MakeCurrent();
+    TimeState& t = time_;
+    t.frameCount++;
+    float capped = static_cast<float>(std::min<double>(unscaledDt, t.maximumDeltaTime));
+    t.unscaledDeltaTime = static_cast<float>(unscaledDt);
+    t.unscaledTime += unscaledDt;
+    t.deltaTime = capped * t.timeScale;
+    t.time += t.deltaTime;
+
+    // (1)
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PreFrame();
+
+    // (2)
+    t.fixedAccumulator += t.deltaTime;
+    if (t.timeScale > 0.f && t.fixedDeltaTime > 0.f) {
+        RunStartPass();
+        float frameDelta = t.deltaTime;
+        while (t.fixedAccumulator + 1e-9 >= t.fixedDeltaTime) {
+            t.fixedAccumulator -= t.fixedDeltaTime;
+            t.fixedTime += t.fixedDeltaTime;
+            t.inFixedStep = true;
+            t.deltaTime = t.fixedDeltaTime;
+            RunPhase(fixedList_, kPhaseFixedUpdate);
+            CompactPhase(fixedList_, 2);
+            for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep();
+            t.inFixedStep = false;
+            t.deltaTime = frameDelta;
+        }
+    }
+
+    // (3)
+    RunStartPass();
+    RunPhase(updateList_, kPhaseUpdate);
+    CompactPhase(updateList_, 0);
+
+    // (4)
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Services();
+    if (!posted_.empty()) {
+        postedNow_.swap(posted_);
+        for (auto& fn : postedNow_)
+            if (fn) fn();
+        postedNow_.clear();
+    }
+
+    // (5)
+    RunRoutines();
+    RunInvokes();
+    if (!delayedDestroys_.empty()) {
+        for (auto& d : delayedDestroys_)
+            if (d.target && d.due <= t.time + 1e-6) {
+                Destroy(d.target.get());
+                d.target.Reset();
+            }
+        delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                              [](const DelayedDestroy& d) { return !d.target; }),
+                               delayedDestroys_.end());
+    }
+
+    // (6)
+    RunPhase(lateList_, kPhaseLateUpdate);
+    CompactPhase(lateList_, 1);
+
+    // (7)
+    FlushDestroys();
+    ApplySceneOps();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
+
+    // (8)
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
+}
+
+// --------------------------------------------------------------- routines --
+
+RoutineHandle World::StartRoutineOn(GameObject& host, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    if (host.destroyed_ || !host.activeInHierarchy_) {
+        Log::Warning("routine not started: host object '" + host.name() + "' is inactive");
+        h.destroy();
+        return {};
+    }
+    auto s = std::make_shared<RoutineState>();
+    s->handle = h;
+    s->host = &host;
+    s->hostLife = host.lifeBlock();
+    h.promise().state = s.get();
+    routines_.push_back(s);
+    s->enteredFrame = time_.frameCount;
+    ResumeRoutine(s);
+    return RoutineHandle(s);
+}
+
+void World::ResumeRoutine(const std::shared_ptr<RoutineState>& s) {
+    s->wait = WaitKind::None;
+    s->child.reset();
+    s->predicate = nullptr;
+    s->running = true;
+    s->handle.resume();
+    s->running = false;
+    s->enteredFrame = time_.frameCount;
+    if (s->handle.done() || s->stopRequested) {
+        s->handle.destroy();
+        s->handle = nullptr;
+        s->finished = true;
+    }
+}
+
+void World::StopRoutineState(const std::shared_ptr<RoutineState>& s) {
+    if (!s || s->finished) return;
+    if (s->running) {
+        s->stopRequested = true;  // freed when it next suspends
+        return;
+    }
+    if (s->handle) s->handle.destroy();
+    s->handle = nullptr;
+    s->finished = true;
+}
+
+void World::StopRoutinesOn(GameObject& host) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        auto s = routines_[i];
+        if (s->host == &host && !s->finished) StopRoutineState(s);
+    }
+}
+
+size_t World::liveRoutineCount() const {
+    size_t n = 0;
+    for (auto& r : routines_)
+        if (!r->finished) ++n;
+    return n;
+}
+
+void World::RunRoutines() {
+    const TimeState& t = time_;
+    bool anyFinished = false;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState* s = routines_[i].get();
+        if (s->finished) {
+            anyFinished = true;
+            continue;
+        }
+        if (s->running || s->enteredFrame >= t.frameCount) continue;
+        if (!s->hostLife->alive) {
+            StopRoutineState(routines_[i]);
+            anyFinished = true;
+            continue;
+        }
+        bool due = false;
+        switch (s->wait) {
+            case WaitKind::None:
+            case WaitKind::NextFrame: due = true; break;
+            case WaitKind::Seconds: due = t.time + 1e-6 >= s->resumeAt; break;
+            case WaitKind::SecondsRealtime: due = t.unscaledTime + 1e-6 >= s->resumeAt; break;
+            case WaitKind::Until: due = !s->predicate || s->predicate(); break;
+            case WaitKind::While: due = !s->predicate || !s->predicate(); break;
+            case WaitKind::Child: due = !s->child || s->child->finished; break;
+        }
+        if (due) {
+            auto keep = routines_[i];  // the vector may grow during the resume
+            ResumeRoutine(keep);
+            if (keep->finished) anyFinished = true;
+        }
+    }
+    if (anyFinished)
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [](const std::shared_ptr<RoutineState>& s) { return s->finished; }),
+                        routines_.end());
+}
+
+void World::AddInvoke(Component& host, std::string name, float delay, float rate, std::function<void()> fn) {
+    invokes_.push_back({host.lifeBlock(), &host, std::move(name), time_.time + std::max(0.f, delay), rate,
+                        std::move(fn)});
+}
+
+void World::CancelInvokes(Component& host, const std::string* name) {
+    for (auto& inv : invokes_)
+        if (inv.host == &host && (!name || inv.name == *name)) inv.cancelled = true;
+}
+
+bool World::HasInvoke(Component& host, const std::string& name) const {
+    for (auto& inv : invokes_)
+        if (!inv.cancelled && inv.host == &host && inv.name == name && inv.hostLife->alive) return true;
+    return false;
+}
+
+void World::RunInvokes() {
+    if (invokes_.empty()) return;
+    const double now = time_.time;
+    size_t count = invokes_.size();  // calls added while firing wait for the next frame
+    for (size_t i = 0; i < count; ++i) {
+        Invocation& inv = invokes_[i];
+        if (inv.cancelled || !inv.hostLife->alive) {
+            inv.cancelled = true;
+            continue;
+        }
+        if (inv.due > now + 1e-6) continue;
+        auto fn = inv.fn;
+        if (inv.rate > 0.f)
+            inv.due += inv.rate;
+        else
+            inv.cancelled = true;
+        if (fn) fn();
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const Invocation& i) { return i.cancelled; }),
+                   invokes_.end());
+}
+
+// ----------------------------------------------------------------- scenes --
+
+const World::SceneRecord* World::sceneRecord(int id) const {
+    for (auto& s : scenes_)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+Scene World::sceneByName(const std::string& name) const {
+    for (auto& s : scenes_)
+        if (s.loaded && s.name == name && s.id != kPersistentScene) return Scene(const_cast<World*>(this), s.id);
+    return Scene();
+}
+
+int World::loadedSceneCount() const {
+    int n = 0;
+    for (auto& s : scenes_)
+        if (s.loaded && s.id != kPersistentScene) ++n;
+    return n;
+}
+
+std::vector<GameObject*> World::RootObjectsOf(int sceneId) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->sceneId_ == sceneId && !o->transform_->parent_) out.push_back(o.get());
+    return out;
+}
+
+void World::RequestLoad(int buildIndex, const std::string& name, LoadSceneMode mode, AsyncOperationPtr op) {
+    sceneOps_.push_back({PendingSceneOp::Load, buildIndex, name, mode, -1, std::move(op)});
+}
+
+void World::RequestUnload(int sceneId, AsyncOperationPtr op) {
+    sceneOps_.push_back({PendingSceneOp::Unload, -1, {}, LoadSceneMode::Additive, sceneId, std::move(op)});
+}
+
+void World::ClearScene(int sceneId) {
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->sceneId_ == sceneId && !o->transform_->parent_) DestroyNow(*o);
+    for (auto& s : scenes_)
+        if (s.id == sceneId) s.loaded = false;
+}
+
+int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBuilder& builder) {
+    int id = nextSceneId_++;
+    scenes_.push_back({id, name, buildIndex, true});
+    int prevBuilding = buildingSceneId_;
+    buildingSceneId_ = id;
+    buildStack_.emplace_back();
+    try {
+        if (builder) builder(*this);
+    } catch (const std::exception& e) {
+        Log::Error("scene '" + name + "' failed to build: " + e.what());
+        buildStack_.pop_back();
+        buildingSceneId_ = prevBuilding;
+        throw;
+    }
+    BuildRecord rec = std::move(buildStack_.back());
+    buildStack_.pop_back();
+    buildingSceneId_ = prevBuilding;
+    if (activeSceneId_ < 0) activeSceneId_ = id;
+    FinishBuild(rec);
+    return id;
+}
+
+Scene World::BuildScene(const std::string& name, const SceneBuilder& builder, int buildIndex) {
+    // A scene built this way becomes the active one, as a single load would.
+    activeSceneId_ = -1;
+    int id = BuildSceneInto(name, buildIndex, builder);
+    activeSceneId_ = id;
+    return Scene(this, id);
+}
+
+void World::LoadEntryNow(const SceneRegistry::Entry& e) {
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneCleared();
+    for (auto& s : scenes_)
+        if (s.loaded && s.id != kPersistentScene) ClearScene(s.id);
+    FreeDead();
+    activeSceneId_ = -1;
+    BuildScene(e.name, e.builder, e.buildIndex);
+}
+
+void World::LoadSceneNow(int buildIndex) {
+    const auto* e = SceneRegistry::ByIndex(buildIndex);
+    if (!e) {
+        Log::Error("no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    LoadEntryNow(*e);
+}
+
+void World::LoadSceneNow(const std::string& name) {
+    const auto* e = SceneRegistry::ByName(name);
+    if (!e) {
+        Log::Error("no scene named '" + name + "'");
+        return;
+    }
+    LoadEntryNow(*e);
+}
+
+void World::ApplySceneOps() {
+    if (sceneOps_.empty()) return;
+    auto ops = std::move(sceneOps_);
+    sceneOps_.clear();
+    for (auto& op : ops) {
+        if (op.kind == PendingSceneOp::Unload) {
+            const SceneRecord* rec = sceneRecord(op.sceneId);
+            if (rec && rec->loaded) ClearScene(op.sceneId);
+            FreeDead();
+        } else {
+            const SceneRegistry::Entry* e =
+                op.buildIndex >= 0 ? SceneRegistry::ByIndex(op.buildIndex) : SceneRegistry::ByName(op.name);
+            if (!e) {
+                Log::Error("scene load failed: no scene '" + op.name + "' / index " + std::to_string(op.buildIndex));
+                continue;
+            }
+            if (op.mode == LoadSceneMode::Single) {
+                LoadEntryNow(*e);
+            } else {
+                BuildSceneInto(e->name, e->buildIndex, e->builder);
+            }
+        }
+        if (op.op) {
+            op.op->isDone = true;
+            op.op->progress = 1.f;
+            if (op.op->completed) op.op->completed();
+        }
+    }
+}
+
+// ------------------------------------------------------------ static faces --
+
+GameObject* Instantiate(const PrefabPtr& prefab, const Vec3& position, const Quat& rotation, Transform* parent,
+                        bool worldPositionStays) {
+    if (!prefab) {
+        Log::Error("Instantiate: missing template");
+        return nullptr;
+    }
+    return World::current().Instantiate(*prefab, position, rotation, parent, worldPositionStays);
+}
+
+GameObject* Instantiate(const PrefabPtr& prefab, Transform* parent, bool worldPositionStays) {
+    if (!prefab) {
+        Log::Error("Instantiate: missing template");
+        return nullptr;
+    }
+    return World::current().Instantiate(*prefab, parent, worldPositionStays);
+}
+
+void Destroy(Object* obj, float delay) { World::current().Destroy(obj, delay); }
+void DontDestroyOnLoad(GameObject* obj) { World::current().DontDestroyOnLoad(obj); }
+GameObject* CreateGameObject(std::string name, Transform* parent) {
+    return World::current().CreateGameObject(std::move(name), parent);
+}
+GameObject* FindWithTag(const std::string& tag) { return World::current().FindWithTag(tag); }
+
+}  // namespace engine

@@ -1,0 +1,237 @@
+#pragma once
+// The engine's world: every object, the frame loop, time, routines, scenes
+// and the engine systems. One World is current at a time; the static faces
+// (Time, SceneManager, Destroy, Instantiate, ...) act on it.
+//
+// Frame order (Step):
+//   1 systems' PreFrame (device events -> input callbacks)
+//   2 fixed steps: FixedUpdate, then systems' PhysicsStep, per 0.02 s of scaled time
+//   3 Start for new components, then Update
+//   4 systems' Services and posted continuations (queued in an earlier frame)
+//   5 routines, delayed calls and delayed destroys that are due
+//   6 LateUpdate
+//   7 end of frame: destroys, then scene loads/unloads/reloads; systems' EndFrame
+//   8 systems' Draw
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/System.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& current();
+    static World* currentOrNull();
+    void MakeCurrent();
+
+    // ---- objects ----
+    // Created in the scene being built, else the active scene. Outside a build
+    // its components wake as they are added.
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    GameObject* Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr, bool worldPositionStays = true);
+    GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr, bool worldPositionStays = false);
+    // GameObject or Component; applies at the end of the frame, or after
+    // `delay` scaled seconds. Destroying a destroyed or pending object is harmless.
+    void Destroy(Object* obj, float delay = 0.f);
+    // Immediate destruction for tools and teardown; hooks run now.
+    void DestroyImmediate(Object* obj);
+    void DontDestroyOnLoad(GameObject* obj);
+
+    GameObject* Find(const std::string& name) const;  // active objects only
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (!o || o->destroyed_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+            if (auto* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (!o || o->destroyed_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+            for (auto* t : o->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    size_t objectCount() const { return objects_.size(); }
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (auto& o : objects_)
+            if (o && !o->destroyed_) f(*o);
+    }
+
+    // ---- frame ----
+    void Step(double unscaledDt);
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+
+    // Runs fn on the main thread in a later frame, at step 4. Never inside the call.
+    void Post(std::function<void()> fn);
+
+    template <class T>
+    T& GetSystem() {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+        auto s = std::make_unique<T>(*this);
+        T& ref = *s;
+        systemIndex_[std::type_index(typeid(T))] = systems_.size();
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+    }
+
+    // ---- scenes ----
+    // Builds a registered scene now (tests, application start): the active
+    // scene is replaced (persistent objects stay).
+    void LoadSceneNow(int buildIndex);
+    void LoadSceneNow(const std::string& name);
+    // Builds an unregistered scene now from a builder (tests).
+    Scene BuildScene(const std::string& name, const SceneBuilder& builder, int buildIndex = -1);
+    void RequestLoad(int buildIndex, const std::string& name, LoadSceneMode mode, AsyncOperationPtr op);
+    void RequestUnload(int sceneId, AsyncOperationPtr op);
+    Scene activeScene() const { return Scene(const_cast<World*>(this), activeSceneId_); }
+    Scene sceneByName(const std::string& name) const;
+    int loadedSceneCount() const;
+
+    struct SceneRecord {
+        int id;
+        std::string name;
+        int buildIndex;
+        bool loaded;
+    };
+    const SceneRecord* sceneRecord(int id) const;
+    std::vector<GameObject*> RootObjectsOf(int sceneId) const;
+    int persistentSceneId() const { return kPersistentScene; }
+
+    // ---- routines (used by the free functions of Routine.h) ----
+    RoutineHandle StartRoutineOn(GameObject& host, Routine routine);
+    void StopRoutineState(const std::shared_ptr<RoutineState>& s);
+    void StopRoutinesOn(GameObject& host);
+    void AddInvoke(Component& host, std::string name, float delay, float rate, std::function<void()> fn);
+    void CancelInvokes(Component& host, const std::string* name);
+    bool HasInvoke(Component& host, const std::string& name) const;
+    size_t liveRoutineCount() const;
+
+    // ---- internals used by GameObject/Component ----
+    void OnComponentAttached(Component& c);
+    void OnActiveChanged(GameObject& go);
+    void OnComponentEnabledChanged(Component& c);
+    bool building() const { return !buildStack_.empty(); }
+
+private:
+    static constexpr int kPersistentScene = 0;
+
+    struct BuildRecord {
+        std::vector<Ref<GameObject>> objects;
+        std::vector<Ref<Component>> components;
+    };
+    struct Invocation {
+        std::shared_ptr<LifeBlock> hostLife;
+        Component* host;
+        std::string name;
+        double due;
+        float rate;  // <= 0: once
+        std::function<void()> fn;
+        bool cancelled = false;
+    };
+    struct DelayedDestroy {
+        Ref<Object> target;
+        double due;
+    };
+    struct PendingSceneOp {
+        enum Kind { Load, Unload } kind;
+        int buildIndex;
+        std::string name;
+        LoadSceneMode mode;
+        int sceneId;
+        AsyncOperationPtr op;
+    };
+
+    void RegisterPhases(Component& c);
+    void UnregisterPhases(Component& c);
+    void WakeComponent(Component& c);
+    void AwakenObject(GameObject& go);
+    void EnableSubtree(GameObject& go);
+    void DisableSubtree(GameObject& go);
+    void RecomputeActive(GameObject& go, bool parentActive, std::vector<GameObject*>& turnedOn,
+                         std::vector<GameObject*>& turnedOff);
+    void RunStartPass();
+    void RunPhase(std::vector<Component*>& list, uint32_t phase);
+    void CompactPhase(std::vector<Component*>& list, int which);
+    void RunRoutines();
+    void RunInvokes();
+    void ResumeRoutine(const std::shared_ptr<RoutineState>& s);
+    void FlushDestroys();
+    void DestroyNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
+    void ApplySceneOps();
+    void ClearScene(int sceneId);
+    int BuildSceneInto(const std::string& name, int buildIndex, const SceneBuilder& builder);
+    void FinishBuild(BuildRecord& rec);
+    void FreeDead();
+    void LoadEntryNow(const SceneRegistry::Entry& e);
+
+    TimeState time_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> updateList_, lateList_, fixedList_;
+    bool phaseDirty_[3] = {false, false, false};
+    std::vector<Component*> startList_;
+    std::vector<BuildRecord> buildStack_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<GameObject*> deadObjects_;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::vector<Invocation> invokes_;
+    std::vector<std::function<void()>> posted_, postedNow_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, size_t> systemIndex_;
+    std::vector<SceneRecord> scenes_;
+    std::vector<PendingSceneOp> sceneOps_;
+    int activeSceneId_ = -1;
+    int nextSceneId_ = 1;
+    int buildingSceneId_ = -1;
+};
+
+// Static faces on World::current().
+GameObject* Instantiate(const PrefabPtr& prefab, const Vec3& position, const Quat& rotation,
+                        Transform* parent = nullptr, bool worldPositionStays = true);
+GameObject* Instantiate(const PrefabPtr& prefab, Transform* parent = nullptr, bool worldPositionStays = false);
+void Destroy(Object* obj, float delay = 0.f);
+void DontDestroyOnLoad(GameObject* obj);
+GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+GameObject* FindWithTag(const std::string& tag);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return World::current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::current().FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace engine

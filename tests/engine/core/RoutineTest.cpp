@@ -1,0 +1,216 @@
+// Waiting routines and delayed calls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+class Host : public Component {};
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.BuildScene("s", [&](World& w) {
+            hostObj = w.CreateGameObject("Host");
+            host = hostObj->AddComponent<Host>();
+            otherObj = w.CreateGameObject("Other");
+            other = otherObj->AddComponent<Host>();
+        });
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(1.0 / 100);
+    }
+    World world;
+    GameObject* hostObj = nullptr;
+    GameObject* otherObj = nullptr;
+    Host* host = nullptr;
+    Host* other = nullptr;
+};
+
+Routine Steps(std::vector<int>& out) {
+    out.push_back(1);
+    co_await NextFrame();
+    out.push_back(2);
+    co_await Seconds(0.1f);
+    out.push_back(3);
+}
+
+TEST_F(RoutineTest, RunsSynchronouslyToFirstWaitThenResumesLater) {
+    std::vector<int> out;
+    RoutineHandle h = StartRoutine(*host, Steps(out));
+    EXPECT_EQ(out, (std::vector<int>{1}));
+    EXPECT_TRUE(h.running());
+    Frames(1);
+    EXPECT_EQ(out, (std::vector<int>{1, 2}));
+    Frames(9);
+    EXPECT_EQ(out.size(), 2u) << "0.1 s not yet reached";
+    Frames(1);
+    EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(h.finished());
+}
+
+TEST_F(RoutineTest, SecondsFreezeAtTimeScaleZeroWhileNextFrameResumes) {
+    int secondsDone = 0, frames = 0;
+    auto timed = [&]() -> Routine {
+        co_await Seconds(0.05f);
+        secondsDone = 1;
+    };
+    auto framed = [&]() -> Routine {
+        for (;;) {
+            co_await NextFrame();
+            ++frames;
+        }
+    };
+    StartRoutine(*host, timed());
+    StartRoutine(*host, framed());
+    Time::SetTimeScale(0.f);
+    Frames(50);
+    EXPECT_EQ(secondsDone, 0);
+    EXPECT_EQ(frames, 50);
+    Time::SetTimeScale(1.f);
+    Frames(6);
+    EXPECT_EQ(secondsDone, 1);
+}
+
+TEST_F(RoutineTest, UntilAndWhileAreCheckedOncePerFrame) {
+    bool flag = false;
+    int stage = 0;
+    auto r = [&]() -> Routine {
+        co_await Until([&] { return flag; });
+        stage = 1;
+        co_await While([&] { return flag; });
+        stage = 2;
+    };
+    StartRoutine(*host, r());
+    Frames(3);
+    EXPECT_EQ(stage, 0);
+    flag = true;
+    Frames(1);
+    EXPECT_EQ(stage, 1);
+    Frames(2);
+    EXPECT_EQ(stage, 1);
+    flag = false;
+    Frames(1);
+    EXPECT_EQ(stage, 2);
+}
+
+TEST_F(RoutineTest, SubRoutineOutlivesItsStoppedParent) {
+    int childSteps = 0;
+    bool parentAfter = false;
+    auto child = [&]() -> Routine {
+        for (int i = 0; i < 3; ++i) {
+            co_await NextFrame();
+            ++childSteps;
+        }
+    };
+    auto parent = [&]() -> Routine {
+        co_await StartRoutine(*other, child());
+        parentAfter = true;
+    };
+    RoutineHandle p = StartRoutine(*host, parent());
+    Frames(1);
+    StopRoutine(p);
+    Frames(5);
+    EXPECT_EQ(childSteps, 3);
+    EXPECT_FALSE(parentAfter);
+}
+
+TEST_F(RoutineTest, ParentWaitsForChildToFinish) {
+    std::vector<int> order;
+    auto child = [&]() -> Routine {
+        co_await Seconds(0.03f);
+        order.push_back(1);
+    };
+    auto parent = [&]() -> Routine {
+        co_await StartRoutine(*host, child());
+        order.push_back(2);
+    };
+    StartRoutine(*host, parent());
+    Frames(2);
+    EXPECT_TRUE(order.empty());
+    Frames(4);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(RoutineTest, DiesWithHostDeactivationButNotWithComponentDisable) {
+    int ticks = 0;
+    auto r = [&]() -> Routine {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    };
+    RoutineHandle h = StartRoutine(*host, r());
+    host->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(ticks, 2) << "disabling the component does not stop it";
+    hostObj->SetActive(false);
+    Frames(2);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(h.finished());
+    hostObj->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(ticks, 2) << "it does not come back";
+}
+
+TEST_F(RoutineTest, DiesWithHostDestructionAndStopIsSafeOnFinishedHandles) {
+    int ticks = 0;
+    auto r = [&]() -> Routine {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    };
+    RoutineHandle h = StartRoutine(*other, r());
+    world.Destroy(otherObj);
+    Frames(3);
+    EXPECT_LE(ticks, 1);
+    EXPECT_TRUE(h.finished());
+    StopRoutine(h);
+    RoutineHandle empty;
+    StopRoutine(empty);
+}
+
+TEST_F(RoutineTest, RoutineCanStopItselfAndDeactivateItsHost) {
+    RoutineHandle self;
+    int after = 0;
+    auto r = [&]() -> Routine {
+        co_await NextFrame();
+        hostObj->SetActive(false);  // kills this routine while it runs
+        after = 1;
+        co_await NextFrame();
+        after = 2;
+    };
+    self = StartRoutine(*host, r());
+    Frames(3);
+    EXPECT_EQ(after, 1) << "runs to its next wait, then is gone";
+    EXPECT_TRUE(self.finished());
+}
+
+TEST_F(RoutineTest, InvokeFiresOnInactiveHostAndCanBeCancelled) {
+    int fired = 0, cancelled = 0;
+    Invoke(*host, "HideEffect", 0.05f, [&] { ++fired; });
+    Invoke(*host, "ResetCooldown", 0.05f, [&] { ++cancelled; });
+    hostObj->SetActive(false);
+    EXPECT_TRUE(IsInvoking(*host, "ResetCooldown"));
+    CancelInvoke(*host, "ResetCooldown");
+    Frames(4);
+    EXPECT_EQ(fired, 0) << "not before its time";
+    Frames(2);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(RoutineTest, InvokeIsDroppedWhenHostDestroyed) {
+    int fired = 0;
+    Invoke(*other, "Later", 0.02f, [&] { ++fired; });
+    world.Destroy(otherObj);
+    Frames(5);
+    EXPECT_EQ(fired, 0);
+}
+
+}  // namespace
