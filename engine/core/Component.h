@@ -34,6 +34,19 @@ enum Phase : uint32_t {
     kPhaseFixedUpdate = 1u << 2,
 };
 
+// Pointer hooks a component type overrides, kept with its phases; the UI event
+// system sends a pointer event only to components that override its hook.
+enum PointerHook : uint32_t {
+    kHookPointerDown = 1u << 8,
+    kHookPointerUp = 1u << 9,
+    kHookPointerClick = 1u << 10,
+    kHookPointerEnter = 1u << 11,
+    kHookPointerExit = 1u << 12,
+    kHookBeginDrag = 1u << 13,
+    kHookDrag = 1u << 14,
+    kHookEndDrag = 1u << 15,
+};
+
 class Component : public Object {
 public:
     Component() = default;
@@ -103,6 +116,15 @@ constexpr uint32_t DetectPhases() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kPhaseUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kPhaseLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kPhaseFixedUpdate;
+    using PointerFn = void (Component::*)(PointerEventData&);
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerDown), PointerFn>) m |= kHookPointerDown;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerUp), PointerFn>) m |= kHookPointerUp;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerClick), PointerFn>) m |= kHookPointerClick;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerEnter), PointerFn>) m |= kHookPointerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerExit), PointerFn>) m |= kHookPointerExit;
+    if constexpr (!std::is_same_v<decltype(&T::OnBeginDrag), PointerFn>) m |= kHookBeginDrag;
+    if constexpr (!std::is_same_v<decltype(&T::OnDrag), PointerFn>) m |= kHookDrag;
+    if constexpr (!std::is_same_v<decltype(&T::OnEndDrag), PointerFn>) m |= kHookEndDrag;
     return m;
 }
 

@@ -24,13 +24,25 @@ inline Quat QuatIdentity() { return Quat(1.f, 0.f, 0.f, 0.f); }
 class Transform : public Component {
 public:
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        ++changeCount_;
+    }
     Quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        ++changeCount_;
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        ++changeCount_;
+    }
     Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = QuatFromEuler(e); }
+    void SetLocalEulerAngles(const Vec3& e) {
+        localRotation_ = QuatFromEuler(e);
+        ++changeCount_;
+    }
 
     Vec3 position() const;
     void SetPosition(const Vec3& p);
@@ -69,7 +81,12 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;
 
+    // Bumped by every pose or parent change of any transform, so caches of
+    // world poses (physics) can skip their scan when nothing moved.
+    static uint64_t changeCount() { return changeCount_; }
+
 private:
+    inline static uint64_t changeCount_ = 0;
     friend class GameObject;
     friend class World;
     Vec3 localPosition_{0.f};
