@@ -1,0 +1,356 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+namespace {
+constexpr int kIgnoreRaycastLayer = 2;
+// Bullet loses precision on very long rays; longer casts are cut here (world units).
+constexpr float kMaxRayDistance = 1e5f;
+// Contacts deeper than this (negative = penetrating) count as overlapping.
+constexpr float kTouchDistance = 1e-4f;
+
+btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+Vec3 ToVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+
+bool LayerInMask(int layer, uint32_t mask) { return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0; }
+
+// Whether point p lies within `margin` of the shape (margin 0: inside or on it).
+bool WithinDistance(const Collider::WorldShape& s, const Vec3& p, float margin) {
+    Vec3 local = glm::inverse(s.rotation) * (p - s.center);
+    Vec3 closest(0.f);
+    float reach = margin;
+    switch (s.kind) {
+        case Collider::ShapeKind::Box:
+            closest = glm::clamp(local, -s.halfExtents, s.halfExtents);
+            break;
+        case Collider::ShapeKind::Sphere:
+            reach += s.radius;
+            break;
+        case Collider::ShapeKind::Capsule:
+            closest = Vec3(0.f, std::clamp(local.y, -s.halfSegment, s.halfSegment), 0.f);
+            reach += s.radius;
+            break;
+    }
+    Vec3 d = local - closest;
+    return glm::dot(d, d) <= reach * reach;
+}
+
+bool DestroyPending(const Collider& c) {
+    if (c.destroyPending()) return true;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t->gameObject().destroyPending()) return true;
+    return false;
+}
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
+}
+
+class NearestRayCallback : public btCollisionWorld::RayResultCallback {
+public:
+    NearestRayCallback(const Vec3& origin, uint32_t mask) : origin_(origin), mask_(mask) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        int layer = c->gameObject().layer();
+        if (layer == kIgnoreRaycastLayer || !LayerInMask(layer, mask_)) return false;
+        return !WithinDistance(c->synced(), origin_, 0.f);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+
+    btVector3 normal{0, 0, 0};
+
+private:
+    Vec3 origin_;
+    uint32_t mask_;
+};
+
+template <class F>
+struct LeafVisitor : btDbvt::ICollide {
+    explicit LeafVisitor(F& f) : fn(f) {}
+    using btDbvt::ICollide::Process;
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        fn(ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject)));
+    }
+    F& fn;
+};
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct Touch {
+        uint64_t key;
+        Collider* a;
+        Collider* b;
+    };
+    struct Enter {
+        Ref<Collider> a, b;
+        uint32_t serialA, serialB;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+
+    std::vector<Touch> touching;     // overlapping reporting pairs found this step
+    std::vector<uint64_t> previous;  // keys of last step's, sorted
+    std::vector<Enter> entering;
+    btManifoldArray manifolds;
+    btAlignedObjectArray<const btDbvtNode*> queryStack;
+    bool delivering = false;
+};
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+    // Pairs are found in the step, with a persistent stack: moving a proxy
+    // then allocates nothing.
+    impl_->broadphase.m_deferedcollide = true;
+    impl_->world.setForceUpdateAllAabbs(false);
+    impl_->dispatcher.setNearCallback(&PhysicsWorld::NearCallback);
+    colliders_.reserve(512);
+    impl_->touching.reserve(256);
+    impl_->previous.reserve(256);
+    impl_->entering.reserve(64);
+    impl_->manifolds.reserve(8);
+    impl_->queryStack.reserve(128);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Collider* c : colliders_) {
+        impl_->world.removeCollisionObject(c->body_.get());
+        c->physics_ = nullptr;
+        c->serial_ = 0;
+        c->index_ = -1;
+    }
+    colliders_.clear();
+}
+
+void PhysicsWorld::RemoveBody(const GameObject& go) {
+    auto it = bodies_.find(&go);
+    if (it != bodies_.end() && --it->second <= 0) bodies_.erase(it);
+}
+
+const GameObject* PhysicsWorld::BodyOwner(const Collider& c) const {
+    if (bodies_.empty()) return nullptr;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (bodies_.count(&t->gameObject())) return &t->gameObject();
+    return nullptr;
+}
+
+// Two colliders of one object, or of one rigid body, never report each other.
+bool PhysicsWorld::PairReports(const Collider& a, const Collider& b) const {
+    if (!a.isTrigger() && !b.isTrigger()) return false;
+    if (&a.gameObject() == &b.gameObject()) return false;
+    const GameObject* ra = BodyOwner(a);
+    const GameObject* rb = BodyOwner(b);
+    return (ra || rb) && ra != rb;
+}
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.physics_) return;
+    c.physics_ = this;
+    c.serial_ = nextSerial_++;
+    if (nextSerial_ == 0) nextSerial_ = 1;
+    c.index_ = static_cast<int>(colliders_.size());
+    colliders_.push_back(&c);
+    SyncCollider(c, true);
+    impl_->world.addCollisionObject(c.body_.get());
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    if (c.physics_ != this) return;
+    impl_->world.removeCollisionObject(c.body_.get());
+    auto i = static_cast<size_t>(c.index_);
+    colliders_[i] = colliders_.back();
+    colliders_[i]->index_ = static_cast<int>(i);
+    colliders_.pop_back();
+    c.physics_ = nullptr;
+    c.serial_ = 0;
+    c.index_ = -1;
+}
+
+bool PhysicsWorld::SyncCollider(Collider& c, bool force) {
+    // A root's pose is its local values (no matrix to build); a child's is
+    // its world matrix. The two keys differ in [3][3] (0 vs 1).
+    const Transform& t = c.transform();
+    Mat4 key(0.f);
+    if (!t.parent()) {
+        Quat q = t.localRotation();
+        key[0] = Vec4(t.localPosition(), 0.f);
+        key[1] = Vec4(q.x, q.y, q.z, q.w);
+        key[2] = Vec4(t.localScale(), 0.f);
+    } else {
+        key = t.localToWorldMatrix();
+    }
+    if (!force && !c.shapeDirty_ && key == c.syncedMatrix_) return false;
+    c.syncedMatrix_ = key;
+    c.shapeDirty_ = false;
+    c.synced_ = c.ComputeWorldShape();
+    c.ApplyShapeToBody();
+    return true;
+}
+
+void PhysicsWorld::SyncTransforms() {
+    uint64_t changes = Transform::changeCount();
+    if (changes == syncedChangeCount_ && !shapesDirty_) return;
+    syncedChangeCount_ = changes;
+    shapesDirty_ = false;
+    for (Collider* c : colliders_)
+        if (SyncCollider(*c, false)) impl_->world.updateSingleAabb(c->body_.get());
+}
+
+void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+    Collider* a = ColliderOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    Collider* b = ColliderOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    PhysicsWorld& self = *a->physics_;
+    if (!self.PairReports(*a, *b)) return;
+    Impl& impl = *self.impl_;
+    // Only this step's contacts count: cached points from earlier steps could
+    // report an overlap that has already ended.
+    if (pair.m_algorithm) {
+        impl.manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(impl.manifolds);
+        for (int i = 0; i < impl.manifolds.size(); ++i) impl.manifolds[i]->clearManifold();
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (!pair.m_algorithm) return;
+    impl.manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(impl.manifolds);
+    for (int i = 0; i < impl.manifolds.size(); ++i) {
+        const btPersistentManifold* m = impl.manifolds[i];
+        for (int j = 0; j < m->getNumContacts(); ++j)
+            if (m->getContactPoint(j).getDistance() <= kTouchDistance) {
+                impl.touching.push_back({PairKey(a->serial_, b->serial_), a, b});
+                return;
+            }
+    }
+}
+
+void PhysicsWorld::PhysicsStep() {
+    if (impl_->delivering) return;
+    SyncTransforms();
+    Impl& impl = *impl_;
+    impl.touching.clear();
+    impl.broadphase.calculateOverlappingPairs(&impl.dispatcher);
+    impl.dispatcher.dispatchAllCollisionPairs(impl.broadphase.getOverlappingPairCache(), impl.world.getDispatchInfo(),
+                                              &impl.dispatcher);
+    std::sort(impl.touching.begin(), impl.touching.end(),
+              [](const Impl::Touch& x, const Impl::Touch& y) { return x.key < y.key; });
+    impl.entering.clear();
+    for (const auto& t : impl.touching) {
+        if (std::binary_search(impl.previous.begin(), impl.previous.end(), t.key)) continue;
+        Collider* lo = t.a->serial_ < t.b->serial_ ? t.a : t.b;
+        Collider* hi = lo == t.a ? t.b : t.a;
+        impl.entering.push_back({Ref<Collider>(lo), Ref<Collider>(hi), lo->serial_, hi->serial_});
+    }
+    impl.previous.clear();
+    for (const auto& t : impl.touching) impl.previous.push_back(t.key);
+    impl.touching.clear();
+    Deliver();
+}
+
+namespace {
+// Every component of `go`, enabled or not, while `go` and `other` exist.
+void SendTriggerEnter(GameObject& go, const Ref<Collider>& other) {
+    std::shared_ptr<LifeBlock> life = go.lifeBlock();
+    const auto& comps = go.components();
+    for (size_t i = 0; life->alive && i < comps.size(); ++i) {
+        Collider* o = other.get();
+        if (!o) return;
+        Component* c = comps[i].get();
+        if (c->alive()) c->OnTriggerEnter(*o);
+    }
+}
+}  // namespace
+
+void PhysicsWorld::Deliver() {
+    Impl& impl = *impl_;
+    impl.delivering = true;
+    auto inPlay = [this](Collider* c, uint32_t serial) {
+        return c && c->physics_ == this && c->serial_ == serial && !DestroyPending(*c);
+    };
+    // Hooks may destroy, disable or create colliders: a pair whose side left
+    // since the pair list was made is skipped.
+    for (size_t i = 0; i < impl.entering.size(); ++i) {
+        Impl::Enter& e = impl.entering[i];
+        if (!inPlay(e.a.get(), e.serialA) || !inPlay(e.b.get(), e.serialB)) continue;
+        SendTriggerEnter(e.a->gameObject(), e.b);
+        if (!e.a || !e.b) continue;
+        SendTriggerEnter(e.b->gameObject(), e.a);
+    }
+    impl.entering.clear();
+    impl.delivering = false;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit* hit,
+                           uint32_t layerMask) {
+    if (!Finite(origin) || !Finite(dir) || !(maxDistance > 0.f)) return false;
+    float len = glm::length(dir);
+    if (!(len > 1e-12f)) return false;
+    SyncTransforms();
+    Vec3 d = dir / len;
+    float reach = std::min(maxDistance, kMaxRayDistance);
+    btVector3 from = ToBt(origin), to = ToBt(origin + d * reach);
+    NearestRayCallback cb(origin, layerMask);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        float fraction = cb.m_closestHitFraction;
+        hit->distance = fraction * reach;
+        hit->point = origin + d * hit->distance;
+        btVector3 n = cb.normal;
+        hit->normal = n.length2() > 0 ? ToVec(n.normalized()) : -d;
+        hit->collider = ColliderOf(cb.m_collisionObject);
+    }
+    return true;
+}
+
+template <class F>
+void PhysicsWorld::ForEachSphereCandidate(const Vec3& center, float radius, uint32_t layerMask, F&& f) {
+    if (!Finite(center) || !(radius >= 0.f) || !std::isfinite(radius)) return;
+    SyncTransforms();
+    auto visit = [&](Collider* c) {
+        if (LayerInMask(c->gameObject().layer(), layerMask) && WithinDistance(c->synced(), center, radius)) f(c);
+    };
+    LeafVisitor<decltype(visit)> visitor(visit);
+    btDbvtVolume volume = btDbvtVolume::FromCR(ToBt(center), radius);
+    for (btDbvt& set : impl_->broadphase.m_sets)
+        set.collideTVNoStackAlloc(set.m_root, volume, impl_->queryStack, visitor);
+}
+
+bool PhysicsWorld::CheckSphere(const Vec3& center, float radius, uint32_t layerMask) {
+    bool found = false;
+    ForEachSphereCandidate(center, radius, layerMask, [&](Collider*) { found = true; });
+    return found;
+}
+
+size_t PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& results,
+                                   uint32_t layerMask) {
+    results.clear();
+    ForEachSphereCandidate(center, radius, layerMask, [&](Collider* c) { results.push_back(c); });
+    return results.size();
+}
+
+}  // namespace engine
