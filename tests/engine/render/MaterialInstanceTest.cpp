@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+class MaterialInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.BuildScene("t", [&](World& w) {
+            coin = w.CreateGameObject("Coin");
+            coin->AddComponent<MeshFilter>()->meshName = "Cylinder";
+            renderer = coin->AddComponent<MeshRenderer>();
+        });
+        shared = Material::Make(Material::kStandardShader, "Gold");
+        shared->SetColor(Color::yellow());
+        renderer->SetSharedMaterial(shared);
+    }
+
+    World world;
+    GameObject* coin = nullptr;
+    MeshRenderer* renderer = nullptr;
+    MaterialPtr shared;
+};
+
+TEST_F(MaterialInstanceTest, OwnInstanceIsMadeOnceAndLeavesTheSharedMaterialAlone) {
+    MaterialPtr own = renderer->material();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(renderer->material(), own);
+    EXPECT_EQ(renderer->sharedMaterial(), own);
+    EXPECT_EQ(own->color(), Color::yellow());
+    EXPECT_EQ(own->name(), "Gold (Instance)");
+
+    own->SetColor(Color::red());
+    own->EnableKeyword("_EMISSION");
+    own->globalIlluminationFlags = MaterialGlobalIlluminationFlags::RealtimeEmissive;
+    EXPECT_EQ(shared->color(), Color::yellow());
+    EXPECT_FALSE(shared->IsKeywordEnabled("_EMISSION"));
+    EXPECT_EQ(shared->globalIlluminationFlags, MaterialGlobalIlluminationFlags::EmissiveIsBlack);
+}
+
+TEST_F(MaterialInstanceTest, NewSharedMaterialGetsANewInstance) {
+    MaterialPtr first = renderer->material();
+    auto other = Material::Make(Material::kStandardShader, "Silver");
+    renderer->SetSharedMaterial(other);
+    MaterialPtr second = renderer->material();
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, other);
+    EXPECT_EQ(second->name(), "Silver (Instance)");
+}
+
+TEST_F(MaterialInstanceTest, InstanceIsMadeEvenWhenTheSharedMaterialWasCleared) {
+    renderer->SetSharedMaterial(nullptr);
+    MaterialPtr own = renderer->material();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->shaderName(), Material::kStandardShader);
+    EXPECT_EQ(own->color(), Color::white());
+    EXPECT_EQ(renderer->material(), own);
+}
+
+TEST_F(MaterialInstanceTest, InstanceIsFreedWithTheRenderer) {
+    std::weak_ptr<Material> own = renderer->material();
+    ASSERT_FALSE(own.expired());
+    world.Destroy(coin);
+    world.Step(1.0 / 120);
+    EXPECT_TRUE(own.expired());
+    EXPECT_EQ(shared->color(), Color::yellow());
+}
+
+TEST_F(MaterialInstanceTest, EnabledRenderersAreListedForDrawing) {
+    auto& system = world.GetSystem<RenderSystem>();
+    ASSERT_EQ(system.renderers().size(), 1u);
+    EXPECT_EQ(system.renderers()[0]->mesh()->name(), "Cylinder");
+    renderer->SetEnabled(false);
+    EXPECT_TRUE(system.renderers().empty());
+    renderer->SetEnabled(true);
+    coin->SetActive(false);
+    EXPECT_TRUE(system.renderers().empty());
+}
+
+TEST(MaterialTest, StandardPropertiesAndNamedOnes) {
+    Material m;
+    EXPECT_TRUE(m.HasProperty("_EmissionColor"));
+    EXPECT_TRUE(m.HasProperty("_MainTex"));
+    EXPECT_FLOAT_EQ(m.GetFloat("_Glossiness"), 0.5f);
+    EXPECT_FALSE(m.HasProperty("_AddColor"));
+    EXPECT_EQ(m.GetColor("_AddColor"), Color::clear());
+    m.SetColor("_AddColor", Color::white());
+    EXPECT_TRUE(m.HasProperty("_AddColor"));
+    m.EnableKeyword("_EMISSION");
+    m.EnableKeyword("_EMISSION");
+    EXPECT_EQ(m.shaderKeywords().size(), 1u);
+    m.DisableKeyword("_EMISSION");
+    EXPECT_FALSE(m.IsKeywordEnabled("_EMISSION"));
+}
+
+}  // namespace
