@@ -14,7 +14,7 @@ namespace {
 // no leading or trailing zeros; zero has no digits.
 struct Decimal {
     static constexpr int kCapacity = 800;  // a double has at most 767 significant digits
-    char digits[kCapacity];
+    char digits[kCapacity] = {};
     int count = 0;
     int scale = 0;
 };

@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <deque>
 #include <utility>
 
 namespace engine {
@@ -9,10 +11,13 @@ struct SinkEntry {
     int id;
     Log::Sink sink;
 };
-std::vector<SinkEntry>& Sinks() {
-    static std::vector<SinkEntry> sinks;
+// See Trace.cpp: a deque and deferred removal keep a running sink valid.
+std::deque<SinkEntry>& Sinks() {
+    static std::deque<SinkEntry> sinks;
     return sinks;
 }
+int depth = 0;
+bool dirty = false;
 int& NextId() {
     static int next = 1;
     return next;
@@ -36,11 +41,14 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (StderrOn()) {
         std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
     }
-    // A sink may log or remove itself; iterate over a copy of the ids.
     auto& sinks = Sinks();
-    for (size_t i = 0; i < sinks.size(); ++i) {
-        auto sink = sinks[i].sink;
-        if (sink) sink(level, text);
+    ++depth;
+    for (size_t i = 0; i < sinks.size(); ++i)
+        if (sinks[i].sink) sinks[i].sink(level, text);
+    if (--depth == 0 && dirty) {
+        sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [](const SinkEntry& e) { return !e.sink; }),
+                    sinks.end());
+        dirty = false;
     }
 }
 
@@ -54,7 +62,12 @@ void Log::RemoveSink(int id) {
     auto& sinks = Sinks();
     for (auto it = sinks.begin(); it != sinks.end(); ++it) {
         if (it->id == id) {
-            sinks.erase(it);
+            if (depth > 0) {
+                it->sink = nullptr;
+                dirty = true;
+            } else {
+                sinks.erase(it);
+            }
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 namespace {
@@ -20,7 +21,14 @@ World::World() {
 }
 
 World::~World() {
-    // Tear down without hooks into a half-destroyed world: mark everything dead.
+    // Objects go first, with their OnDisable/OnDestroy (managers unregister
+    // what they registered), while the systems they talk to still exist.
+    gCurrent = this;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (o && !o->destroyed_ && !o->transform_->parent_) DestroyNow(*o);
+    }
+    FreeDead();
     for (auto& r : routines_)
         if (r->handle && !r->running) {
             r->handle.destroy();
@@ -688,6 +696,8 @@ Scene World::BuildScene(const std::string& name, const SceneBuilder& builder, in
 }
 
 void World::LoadEntryNow(const SceneRegistry::Entry& e) {
+    if (Trace::Enabled())
+        Trace::Emit("scene", Json{{"op", "load"}, {"name", e.name}, {"index", e.buildIndex}});
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneCleared();
     for (auto& s : scenes_)
         if (s.loaded && s.id != kPersistentScene) ClearScene(s.id);
@@ -721,6 +731,8 @@ void World::ApplySceneOps() {
     for (auto& op : ops) {
         if (op.kind == PendingSceneOp::Unload) {
             const SceneRecord* rec = sceneRecord(op.sceneId);
+            if (rec && Trace::Enabled())
+                Trace::Emit("scene", Json{{"op", "unload"}, {"name", rec->name}, {"index", rec->buildIndex}});
             if (rec && rec->loaded) ClearScene(op.sceneId);
             FreeDead();
         } else {
@@ -733,6 +745,8 @@ void World::ApplySceneOps() {
             if (op.mode == LoadSceneMode::Single) {
                 LoadEntryNow(*e);
             } else {
+                if (Trace::Enabled())
+                    Trace::Emit("scene", Json{{"op", "loadAdditive"}, {"name", e->name}, {"index", e->buildIndex}});
                 BuildSceneInto(e->name, e->buildIndex, e->builder);
             }
         }

@@ -1,0 +1,284 @@
+#include "apps/runner/HeadlessRunner.h"
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "apps/runner/TraceWriter.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/UIPath.h"
+#include "game/scenes/Scenes.h"
+
+namespace runner {
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+constexpr int kGameScene = 1;
+volatile std::sig_atomic_t gStop = 0;
+
+void OnStopSignal(int) { gStop = 1; }
+
+// Installs the stop handlers for the run and restores the previous ones.
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction sa {};
+        sa.sa_handler = &OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt_);
+        sigaction(SIGTERM, &sa, &oldTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// A fresh folder under the system temporary folder, removed with everything in it.
+class TempDir {
+public:
+    bool Create(std::string* error) {
+        std::string pattern = (fs::temp_directory_path() / "runner-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            *error = "cannot create a temporary data directory in " + fs::temp_directory_path().string();
+            return false;
+        }
+        path_ = pattern;
+        return true;
+    }
+    ~TempDir() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+bool WriteFile(const std::string& path, const std::string& text, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+void HeadlessRunner::RequestStop() { gStop = 1; }
+
+Json HeadlessRunner::Snapshot(const engine::World& world) {
+    Json sections = engine::Operations::Snapshot();
+    Json out;
+    out["time"] = world.time().time;
+    out["frame"] = world.time().frameCount;
+    out["state"] = nullptr;
+    if (sections.contains("game")) {
+        const Json& g = sections["game"];
+        if (g.is_object() && g.contains("state")) out["state"] = g["state"];
+        else if (g.is_string()) out["state"] = g;
+    }
+    out["timeScale"] = world.time().timeScale;
+    for (auto& [name, value] : sections.items()) {
+        if (out.contains(name)) {
+            engine::Log::Warning("snapshot section \"" + name + "\" clashes with a snapshot field; left out");
+            continue;
+        }
+        out[name] = value;
+    }
+    return out;
+}
+
+std::string HeadlessRunner::Apply(const ScriptAction& a) {
+    std::string error;
+    switch (a.kind) {
+        case ScriptAction::Kind::Press:
+        case ScriptAction::Kind::Release:
+        case ScriptAction::Kind::Axis: {
+            auto& input = engine::World::current().GetSystem<engine::InputSystem>();
+            bool ok = a.kind == ScriptAction::Kind::Press     ? input.Press(a.target)
+                      : a.kind == ScriptAction::Kind::Release ? input.Release(a.target)
+                                                              : input.SetAxis(a.target, engine::Vec2(a.x, a.y));
+            if (ok) return "";
+            return std::string(a.kind == ScriptAction::Kind::Axis ? "cannot set " : "cannot ") +
+                   ScriptActionName(a.kind) + " \"" + a.target + "\" (unknown control or a value that does not suit it)";
+        }
+        case ScriptAction::Kind::Click:
+            if (!engine::UIPath::Click(a.target, &error)) return error;
+            return "";
+        case ScriptAction::Kind::Type:
+            if (!engine::UIPath::Type(a.target, a.text, &error)) return error;
+            return "";
+        case ScriptAction::Kind::State:
+            if (!engine::Operations::Call("GameManager.SetGameState", a.args, &error)) return error;
+            return "";
+        case ScriptAction::Kind::Invoke:
+            if (!engine::Operations::Call(a.target, a.args, &error)) return error;
+            return "";
+        case ScriptAction::Kind::Fail:
+            if (!engine::Operations::Call("Functions.FailNext", a.args, &error)) return error;
+            return "";
+    }
+    return "unknown action";
+}
+
+HeadlessRunner::Result HeadlessRunner::Run() {
+    Result result;
+    auto fail = [&](int code, std::string reason) {
+        result.exitCode = code;
+        result.error = std::move(reason);
+        return result;
+    };
+    const RunnerOptions& o = options_;
+    gStop = 0;
+
+    std::vector<ScriptAction> script;
+    std::string error;
+    if (!o.scriptFile.empty() && !ScriptReader::ReadFile(o.scriptFile, &script, &error)) return fail(2, error);
+
+    TempDir tempDir;
+    fs::path dataDir;
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(o.dataDir, ec);
+        if (ec || !fs::is_directory(o.dataDir)) return fail(2, "cannot use --data-dir " + o.dataDir);
+        dataDir = o.dataDir;
+    } else if (o.headless) {
+        if (!tempDir.Create(&error)) return fail(1, error);
+        dataDir = tempDir.path();
+    }
+
+    engine::Application::SetPlatform(o.platform == RunnerOptions::Platform::Phone
+                                         ? engine::Application::Platform::Phone
+                                         : engine::Application::Platform::Desktop);
+    if (!dataDir.empty()) engine::Application::SetDataPath(dataDir);
+    engine::Application::ClearQuitRequest();
+    engine::Prefs::Load(engine::Application::dataPath() / "prefs.json");
+    engine::Random::InitState(o.seed);
+
+    const double dt = o.dt;
+    const double runSeconds = o.RunSeconds();
+    // <= 0: until stopped.
+    const long long frames = runSeconds > 0 ? std::llround(std::ceil(runSeconds / dt - 1e-9)) : -1;
+
+    std::optional<engine::World> world;
+    TraceWriter trace;
+    if (!o.traceFile.empty()) {
+        auto clock = [&world, dt]() {
+            long long f = world ? world->time().frameCount : 0;
+            return TraceWriter::Clock{static_cast<double>(f) * dt, f};
+        };
+        if (!trace.Open(o.traceFile, clock, &error)) return fail(2, error);
+        trace.Attach();
+    }
+    // Every exit path from here: registrations of this run's managers must not
+    // outlive the World (it tears down without OnDestroy).
+    struct Teardown {
+        std::optional<engine::World>& world;
+        TraceWriter& trace;
+        ~Teardown() {
+            engine::Prefs::Save();
+            trace.Close();
+            world.reset();
+            engine::Operations::Clear();
+        }
+    } teardown{world, trace};
+
+    trace.Write("run", Json{{"seed", o.seed},
+                            {"dt", dt},
+                            {"seconds", runSeconds},
+                            {"platform", o.platform == RunnerOptions::Platform::Phone ? "phone" : "desktop"},
+                            {"script", o.scriptFile}});
+
+    StopSignals signals;
+    try {
+        game::RegisterScenes();
+        world.emplace();
+        world->LoadSceneNow(kGameScene);
+    } catch (const std::exception& e) {
+        trace.Write("end", Json{{"exit", 1}, {"reason", e.what()}});
+        return fail(1, std::string("cannot build the game scene: ") + e.what());
+    }
+    if (const auto* entry = engine::SceneRegistry::ByIndex(kGameScene))
+        if (engine::Trace::Enabled())
+            engine::Trace::Emit("scene", Json{{"op", "load"}, {"index", kGameScene}, {"name", entry->name}});
+
+    auto writeSnapshot = [&]() {
+        if (trace.isOpen()) trace.Write("snapshot", Snapshot(*world));
+    };
+
+    size_t next = 0;
+    double nextSnapshot = o.snapshotEvery;
+    const auto wallStart = std::chrono::steady_clock::now();
+    for (long long k = 1; frames < 0 || k <= frames; ++k) {
+        if (gStop || engine::Application::quitRequested()) break;
+        const double frameStart = static_cast<double>(k - 1) * dt;
+        while (next < script.size() && script[next].t <= frameStart + 1e-9) {
+            const ScriptAction& a = script[next++];
+            trace.Write("script", Json{{"line", a.line}, {"action", a.source}});
+            std::string reason = Apply(a);
+            if (!reason.empty()) {
+                std::string line = "script line " + std::to_string(a.line) + ": " + reason;
+                trace.Write("end", Json{{"exit", 3}, {"reason", line}});
+                if (!o.dumpFile.empty()) WriteFile(o.dumpFile, Dump(Snapshot(*world)) + "\n", &error);
+                result.frames = k - 1;
+                return fail(3, line);
+            }
+        }
+        if (o.realTime) {
+            std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(frameStart)));
+        }
+        try {
+            world->Step(dt);
+        } catch (const std::exception& e) {
+            std::string line = "frame " + std::to_string(k) + ": " + e.what();
+            trace.Write("end", Json{{"exit", 1}, {"reason", line}});
+            return fail(1, line);
+        }
+        result.frames = k;
+        if (o.snapshotEvery > 0 && static_cast<double>(k) * dt + 1e-9 >= nextSnapshot) {
+            writeSnapshot();
+            while (nextSnapshot <= static_cast<double>(k) * dt + 1e-9) nextSnapshot += o.snapshotEvery;
+        }
+    }
+
+    int exitCode = engine::Application::quitRequested() ? engine::Application::exitCode() : 0;
+    if (!o.dumpFile.empty() && !WriteFile(o.dumpFile, Dump(Snapshot(*world)) + "\n", &error)) {
+        trace.Write("end", Json{{"exit", 1}, {"reason", error}});
+        return fail(1, error);
+    }
+    trace.Write("end", Json{{"exit", exitCode}, {"frames", result.frames}});
+    if (!trace.Close()) return fail(1, "cannot write trace " + o.traceFile);
+    result.exitCode = exitCode;
+    return result;
+}
+
+}  // namespace runner

@@ -1,0 +1,43 @@
+#pragma once
+// Command line of the `runner` executable. Parse never exits the process:
+// it returns what main should do (run, print and exit 0, or exit 2 with a
+// one-line reason).
+#include <optional>
+#include <string>
+
+namespace runner {
+
+struct RunnerOptions {
+    enum class Platform { Desktop, Phone };
+
+    bool headless = false;
+    // Unset: 10 s headless, no limit in a window.
+    std::optional<double> seconds;
+    double dt = 1.0 / 120.0;  // seconds per frame
+    unsigned long long seed = 1;
+    Platform platform = Platform::Desktop;
+    std::string scriptFile;
+    std::string traceFile;
+    double snapshotEvery = 0;  // seconds of run time; 0: none
+    std::string dumpFile;
+    std::string dataDir;  // empty: a fresh temporary folder headless, the user's folder otherwise
+    // Paces frames to the wall clock (the window-less fallback of a desktop run).
+    bool realTime = false;
+    // Desktop: render the run at the fixed --dt, write the last frame here as PNG and exit.
+    std::string screenshotFile;
+
+    double RunSeconds() const;  // <= 0: until stopped
+};
+
+struct ParseResult {
+    enum class Action { Run, Exit };
+    Action action = Action::Run;
+    int exitCode = 0;
+    std::string output;  // for stdout (help, version)
+    std::string error;   // one line for stderr, without the "runner: " prefix
+    RunnerOptions options;
+};
+
+ParseResult ParseRunnerOptions(int argc, const char* const* argv);
+
+}  // namespace runner

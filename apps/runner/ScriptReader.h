@@ -1,0 +1,39 @@
+#pragma once
+// Reads a runner script: JSON Lines, one timed action per line,
+//   {"t": SECONDS, ACTION}
+// ACTION one of "press"/"release": CONTROL, "axis": {"control", "value": [x, y]},
+// "click": UIPATH, "type": {"path", "text"}, "state": STATE,
+// "invoke": NAME with optional "args": [...], "fail": {"function", "count"}.
+// Blank lines are skipped. Times are run seconds and must not decrease.
+// Every line is checked before the run starts.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace runner {
+
+struct ScriptAction {
+    enum class Kind { Press, Release, Axis, Click, Type, State, Invoke, Fail };
+    int line = 0;  // 1-based line of the file
+    double t = 0;
+    Kind kind = Kind::Press;
+    std::string target;  // control, UI path, state, operation or function name
+    std::string text;    // "type"
+    float x = 0, y = 0;  // "axis"
+    int count = 0;       // "fail"
+    nlohmann::ordered_json args = nlohmann::ordered_json::array();  // "invoke", "state"
+    nlohmann::ordered_json source;  // the line as read (for the trace)
+};
+
+const char* ScriptActionName(ScriptAction::Kind kind);
+
+class ScriptReader {
+public:
+    // False with "line N: REASON" in *error (the first bad line).
+    static bool Parse(const std::string& text, std::vector<ScriptAction>* actions, std::string* error);
+    // False with "script FILE line N: REASON" or "cannot read script FILE".
+    static bool ReadFile(const std::string& path, std::vector<ScriptAction>* actions, std::string* error);
+};
+
+}  // namespace runner

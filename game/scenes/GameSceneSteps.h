@@ -1,0 +1,32 @@
+#pragma once
+// The build steps of the game scene, one per subsystem (see Scenes.cpp for the order).
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class GameSceneBuilder;
+
+void buildRunCore(GameSceneBuilder& b);       // game states, run context, run statistics, character models
+void buildPlayerMotion(GameSceneBuilder& b);  // input map, player motion, cameras, curved-world bend
+void buildEffects(GameSceneBuilder& b);       // sound hub and its clips, particle-effects service and templates
+void linkRunCore(GameSceneBuilder& b);        // run core references to the cameras and PlayerMovement
+void buildTrack(GameSceneBuilder& b);         // level start, biome loader, segment track, day-night lighting
+void buildHits(GameSceneBuilder& b);          // hit handler, shield, crash camera state, fade overlay, safety volume
+void buildObstacles(GameSceneBuilder& b);     // ground, running and flying pools, enemies, roadside events
+void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing looks
+
+// Obstacle templates call these on their parts: a trigger volume that hits
+// the runner (WalkableSideKill), an obstacle that falls as the runner nears.
+void attachObstacleHit(engine::GameObject& triggerVolume);
+void attachFallTrigger(engine::GameObject& obstacle);
+
+// The biome scenes, loaded additively by name; index order is the biome index.
+void RegisterBiomeScenes();
+const std::vector<std::string>& BiomeSceneNames();
+
+}  // namespace game

@@ -1,0 +1,88 @@
+#include "game/track/CurveShaderController.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Operations.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Shader.h"
+
+namespace game {
+
+void CurveShaderController::Awake() {
+    if (instance_ && instance_.get() != this) {
+        engine::Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    registered_ = true;
+    engine::Operations::RegisterSection("curve", [this] {
+        return engine::Operations::Json{
+            {"currentSide", currentSide},   {"currentBack", currentBack},
+            {"targetSide", targetSide},     {"targetBack", targetBack},
+            {"interval", interval},         {"transitionDuration", transitionDuration},
+            {"Ystrength", Ystrength},
+        };
+    });
+}
+
+void CurveShaderController::OnDestroy() {
+    if (!registered_) return;
+    engine::Operations::UnregisterSection("curve");
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void CurveShaderController::Start() {
+    // The first draw comes before the first easing step, so the bend eases in from zero.
+    engine::StartRoutine(*this, RandomTurnLoop(this));
+    engine::StartRoutine(*this, SmoothUpdate(this));
+}
+
+void CurveShaderController::ApplyTurn(int draw) {
+    switch (draw) {
+        case 0:
+            targetSide = -kTurnSide;
+            interval = kTurnHold;
+            transitionDuration = kTurnEase;
+            break;
+        case 1:
+            targetSide = kTurnSide;
+            interval = kTurnHold;
+            transitionDuration = kTurnEase;
+            break;
+        default:
+            targetSide = 0.f;
+            interval = kStraightHold;
+            transitionDuration = kStraightEase;
+            break;
+    }
+    targetBack = Ystrength;
+}
+
+void CurveShaderController::EaseStep(float dt) {
+    // An exponential approach with time constant transitionDuration; a zero
+    // duration snaps to the target.
+    float k = transitionDuration > 0.f ? std::clamp(dt / transitionDuration, 0.f, 1.f) : 1.f;
+    currentSide += (targetSide - currentSide) * k;
+    currentBack += (targetBack - currentBack) * k;
+    engine::Shader::SetGlobalFloat(SIDEWAY, currentSide);
+    engine::Shader::SetGlobalFloat(BACKWARD, currentBack);
+}
+
+engine::Routine CurveShaderController::RandomTurnLoop(engine::Ref<CurveShaderController> self) {
+    while (self) {
+        self->ApplyTurn(engine::Random::Range(0, 3));
+        co_await engine::Seconds(self->interval);
+    }
+}
+
+engine::Routine CurveShaderController::SmoothUpdate(engine::Ref<CurveShaderController> self) {
+    while (self) {
+        self->EaseStep(engine::Time::deltaTime());
+        co_await engine::NextFrame();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,122 @@
+#include "game/track/ObstacleReuser.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "game/run/GameManager.h"
+#include "game/run/RefHolder.h"
+#include "game/track/ObstaclesOnSeam.h"
+
+namespace game {
+
+engine::Ref<ObstacleReuser> ObstacleReuser::instance_;
+
+void ObstacleReuser::Awake() {
+    if (instance_ && instance_.get() != this) {
+        engine::Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    ObstaclePool::Awake();
+}
+
+void ObstacleReuser::OnDestroy() {
+    ObstaclePool::OnDestroy();
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void ObstacleReuser::RegisterOperations() {
+    RegisterIntOperation("RefHolder.ClearClosestObstacles", [](int amount, std::string* error) {
+        RefHolder* context = RefHolder::Instance();
+        if (!context || !context->obstacleReuser) {
+            if (error) *error = "RefHolder.ClearClosestObstacles: no ground obstacle pool";
+            return false;
+        }
+        context->obstacleReuser->ClearClosestObstacles(amount);
+        return true;
+    });
+    RegisterIntOperation("ObstacleReuser.InitByLevelControls", [](int index, std::string* error) {
+        ObstacleReuser* self = Instance();
+        if (!self || index < 0 || index >= static_cast<int>(self->spread.size())) {
+            if (error) *error = "ObstacleReuser.InitByLevelControls: no pool or no biome " + std::to_string(index);
+            return false;
+        }
+        self->InitByLevelControls(index);
+        return true;
+    });
+    RegisterIntOperation("ObstacleReuser.changeBiome", [](int index, std::string* error) {
+        ObstacleReuser* self = Instance();
+        if (!self || index < 0 || index >= static_cast<int>(self->spread.size())) {
+            if (error) *error = "ObstacleReuser.changeBiome: no pool or no biome " + std::to_string(index);
+            return false;
+        }
+        self->changeBiome(index);
+        return true;
+    });
+}
+
+void ObstacleReuser::UnregisterOperations() {
+    engine::Operations::Unregister("RefHolder.ClearClosestObstacles");
+    engine::Operations::Unregister("ObstacleReuser.InitByLevelControls");
+    engine::Operations::Unregister("ObstacleReuser.changeBiome");
+}
+
+void ObstacleReuser::AddBiomeTemplates(int biomeIndex) {
+    // Fixed order: it decides which copy a scripted draw picks.
+    for (const auto* list : {&spread, &jumpObstacle, &slideObstacle, &ShakeFallObstacles})
+        if (biomeIndex >= 0 && biomeIndex < static_cast<int>(list->size()))
+            AddToPool((*list)[static_cast<size_t>(biomeIndex)], kCopiesPerTemplate);
+}
+
+void ObstacleReuser::InitByLevelControls(int mapIndex) {
+    if (!CheckTemplate(spread, mapIndex, "spread")) return;
+    maxActive = kMaxActiveAfterSetUp;
+    indexFromPlayer = mapIndex;
+    spawnMark = 0.f;
+    ClearAllObstacles();
+    AddBiomeTemplates(mapIndex);
+    RefillActiveObstacles();
+    LogState("set up");
+    engine::Log::Info("ObstacleReuser spawn gap " + std::to_string(spawnZGap));
+}
+
+void ObstacleReuser::changeBiome(int biomeIndex) {
+    if (!CheckTemplate(spread, biomeIndex, "spread")) return;
+    indexFromPlayer = biomeIndex;
+    StartDeleteObstacles();
+    AddBiomeTemplates(biomeIndex);
+}
+
+void ObstacleReuser::SpawnNext() {
+    engine::GameObject* copy = TakeFromPool();
+    if (!copy) return;
+    const float runnerZ = PlayerZ();
+    float z = runnerZ + kAhead + engine::Random::Range(0.f, spawnZGap);
+    if (z < spawnMark) z = spawnMark + spawnZGap;
+    const float x = engine::Random::Range(xMin, xMax);
+    copy->transform().SetPosition(engine::Vec3(x, kHeight, z));
+    spawnMark = z;
+    copy->SetActive(true);
+
+    bool keepsRotation = false;
+    if (indexFromPlayer >= 0 && indexFromPlayer < static_cast<int>(slideObstacle.size())) {
+        const engine::PrefabPtr& slide = slideObstacle[static_cast<size_t>(indexFromPlayer)];
+        keepsRotation = slide && copy->name().find(slide->name) != std::string::npos;
+    }
+    if (!keepsRotation)
+        copy->transform().SetRotation(
+            glm::angleAxis(glm::radians(engine::Random::Range(0.f, 360.f)), engine::Vec3(0.f, 1.f, 0.f)));
+    ActivateRandomModel(*copy);
+    activeObstacles.emplace_back(copy);
+}
+
+void ObstacleReuser::Update() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->CurrentState() != GameState::Playing) return;
+    if (!ObstaclesOnSeam::IsObstaclesOn()) return;
+    TakeBackPassed([](ObstaclePool& pool) { pool.SpawnNext(); });
+}
+
+}  // namespace game

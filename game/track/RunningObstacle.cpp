@@ -1,0 +1,87 @@
+#include "game/track/RunningObstacle.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Operations.h"
+#include "engine/core/World.h"
+#include "game/run/GameManager.h"
+#include "game/run/RefHolder.h"
+#include "game/track/ObstaclesOnSeam.h"
+
+namespace game {
+
+engine::Ref<RunningObstacle> RunningObstacle::instance_;
+
+void RunningObstacle::Awake() {
+    if (instance_ && instance_.get() != this) {
+        engine::Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    ObstaclePool::Awake();
+}
+
+void RunningObstacle::OnDestroy() {
+    ObstaclePool::OnDestroy();
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void RunningObstacle::RegisterOperations() {
+    RegisterIntOperation("RefHolder.ClearRunningObstacles", [](int amount, std::string* error) {
+        RefHolder* context = RefHolder::Instance();
+        if (!context || !context->runningObstacle) {
+            if (error) *error = "RefHolder.ClearRunningObstacles: no running obstacle pool";
+            return false;
+        }
+        context->runningObstacle->ClearClosestObstacles(amount);
+        return true;
+    });
+    auto biomeOperation = [](const char* name, void (RunningObstacle::*act)(int)) {
+        RegisterIntOperation(name, [name, act](int index, std::string* error) {
+            RunningObstacle* self = Instance();
+            if (!self || index < 0 || index >= static_cast<int>(self->R_obstalces.size())) {
+                if (error) *error = std::string(name) + ": no pool or no biome " + std::to_string(index);
+                return false;
+            }
+            (self->*act)(index);
+            return true;
+        });
+    };
+    biomeOperation("RunningObstacle.InitRunningObstacle", &RunningObstacle::InitRunningObstacle);
+    biomeOperation("RunningObstacle.changeBiome", &RunningObstacle::changeBiome);
+}
+
+void RunningObstacle::UnregisterOperations() {
+    engine::Operations::Unregister("RefHolder.ClearRunningObstacles");
+    engine::Operations::Unregister("RunningObstacle.InitRunningObstacle");
+    engine::Operations::Unregister("RunningObstacle.changeBiome");
+}
+
+void RunningObstacle::InitRunningObstacle(int biomeIndex) {
+    if (!CheckTemplate(R_obstalces, biomeIndex, "R_obstalces")) return;
+    ClearAllObstacles();
+    engine::StopRoutine(loop_);
+    AddToPool(R_obstalces[static_cast<size_t>(biomeIndex)], kCopies);
+    RefillActiveObstacles();
+    loop_ = engine::StartRoutine(*this, OneSecUpdate(this));
+    LogState("set up");
+}
+
+void RunningObstacle::changeBiome(int biomeIndex) {
+    if (!CheckTemplate(R_obstalces, biomeIndex, "R_obstalces")) return;
+    StartDeleteObstacles();
+    AddToPool(R_obstalces[static_cast<size_t>(biomeIndex)], kCopies);
+}
+
+void RunningObstacle::SpawnNext() { SpawnFacingBack(markX, kHeight, kAhead, kDepthRange); }
+
+engine::Routine RunningObstacle::OneSecUpdate(engine::Ref<RunningObstacle> self) {
+    for (;;) {
+        if (!self) co_return;
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm->CurrentState() == GameState::Playing && ObstaclesOnSeam::IsObstaclesOn())
+            self->TakeBackPassed([](ObstaclePool& pool) { pool.SpawnNext(); });
+        co_await engine::Seconds{kLoopPeriod};
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#pragma once
+// A world with the game scene (or a reduced one) stepped by hand at 1/120 s,
+// seeded, with the calls into subsystems that are not built yet recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "game/run/NotBuiltYet.h"
+#include "game/scenes/Scenes.h"
+
+namespace game::testing {
+
+class RunCoreTest : public ::testing::Test {
+protected:
+    static constexpr double kDt = 1.0 / 120.0;
+
+    void SetUp() override {
+        engine::Log::SetStderr(false);
+        engine::Prefs::DeleteAll();
+        engine::Operations::Clear();
+        engine::Random::InitState(1234);
+        engine::SceneRegistry::Clear();
+        game::RegisterScenes();
+        NotBuiltYet::StartRecording();
+    }
+    void TearDown() override {
+        NotBuiltYet::StopRecording();
+        engine::Operations::Clear();
+        engine::Prefs::DeleteAll();
+    }
+
+    void BuildGame() { world.LoadSceneNow(1); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.Step(kDt);
+    }
+    void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 120.0 + 0.5)); }
+
+    static int Recorded(const std::string& operation) {
+        const auto& calls = NotBuiltYet::recorded();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), operation));
+    }
+    static std::vector<std::string> TakeRecorded() {
+        std::vector<std::string> calls = NotBuiltYet::recorded();
+        NotBuiltYet::StartRecording();
+        return calls;
+    }
+
+    engine::World world;
+};
+
+}  // namespace game::testing

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "game/run/GameManager.h"
+#include "tests/game/run/RunCoreFixture.h"
+
+namespace game::testing {
+namespace {
+
+using engine::Operations;
+
+// The calls into other subsystems in the order they happen: the skipped ones
+// and the sounds played, merged.
+class CallSequence {
+public:
+    CallSequence() {
+        sink_ = engine::Trace::AddSink([this](std::string_view kind, const engine::Json& fields) {
+            if (kind != "sfx") return;
+            Flush();
+            calls_.push_back("sound " + fields.value("clip", std::string()));
+        });
+        seen_ = NotBuiltYet::recorded().size();
+    }
+    ~CallSequence() { engine::Trace::RemoveSink(sink_); }
+    std::vector<std::string> Take() {
+        Flush();
+        return std::exchange(calls_, {});
+    }
+
+private:
+    void Flush() {
+        const auto& r = NotBuiltYet::recorded();
+        for (; seen_ < r.size(); ++seen_) calls_.push_back(r[seen_]);
+    }
+    int sink_ = 0;
+    size_t seen_ = 0;
+    std::vector<std::string> calls_;
+};
+
+class StateTest : public RunCoreTest {
+protected:
+    GameManager* BuildManagerOnly() {
+        world.BuildScene("states", [](engine::World& w) { w.CreateGameObject("Managers")->AddComponent<GameManager>(); }, 1);
+        return GameManager::Instance();
+    }
+};
+
+struct SideEffectCase {
+    GameState from;
+    GameState to;
+    std::vector<std::string> calls;  // in order
+    float timeScale;                 // after the change; 0.5 means untouched
+};
+
+TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
+    const std::vector<SideEffectCase> cases = {
+        {GameState::Login, GameState::MainMenu,
+         {"AdsManager.SetFullScreenMode", "OnlineManager.LoadPlayerDataFromStore"}, 0.5f},
+        {GameState::MainMenu, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
+        {GameState::GameOver, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
+        {GameState::Playing, GameState::GameOver,
+         {"music.musicPlayVictory", "SoundFxExtra.IncreasePitch", "sound lose"}, 0.5f},
+        {GameState::Playing, GameState::Winning,
+         {"music.musicPlayVictory", "SoundFxExtra.IncreasePitch", "sound victory"}, 0.5f},
+        {GameState::Playing, GameState::Paused, {}, 0.f},
+        {GameState::MainMenu, GameState::Login, {}, 0.5f},
+    };
+    BuildGame();
+    GameManager* manager = GameManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    CallSequence sequence;
+    std::vector<GameState> raised;
+    std::vector<std::vector<std::string>> callsWhenRaised;
+    manager->OnGameStateChanged.Add([&](GameState s) {
+        raised.push_back(s);
+        callsWhenRaised.push_back(sequence.Take());
+    });
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(GameStateName(c.from)) + " -> " + std::string(GameStateName(c.to)));
+        manager->SetGameState(c.from);
+        engine::Time::SetTimeScale(0.5f);
+        raised.clear();
+        callsWhenRaised.clear();
+        sequence.Take();
+
+        manager->SetGameState(c.to);
+
+        EXPECT_EQ(manager->CurrentState(), c.to);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), c.timeScale);
+        ASSERT_EQ(raised, std::vector<GameState>{c.to});
+        EXPECT_EQ(callsWhenRaised[0], c.calls) << "every side effect, in order, before the event";
+    }
+}
+
+TEST_F(StateTest, SettingTheCurrentStateDoesNothing) {
+    GameManager* manager = BuildManagerOnly();
+    manager->SetGameState(GameState::Playing);
+    int events = 0;
+    manager->OnGameStateChanged.Add([&](GameState) { ++events; });
+    engine::Time::SetTimeScale(0.5f);
+    TakeRecorded();
+    engine::LogCapture log;
+
+    manager->SetGameState(GameState::Playing);
+
+    EXPECT_EQ(events, 0);
+    EXPECT_TRUE(NotBuiltYet::recorded().empty());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(StateTest, ANewManagerStartsInLoginAndASecondCopyDestroysItself) {
+    world.BuildScene("two", [](engine::World& w) {
+        w.CreateGameObject("First")->AddComponent<GameManager>();
+        w.CreateGameObject("Second")->AddComponent<GameManager>();
+    }, 1);
+    GameManager* first = GameManager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gameObject().name(), "First");
+    EXPECT_EQ(first->CurrentState(), GameState::Login);
+    engine::Ref<engine::GameObject> second(world.Find("Second"));
+    ASSERT_TRUE(second);
+    Step();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(GameManager::Instance(), first);
+    EXPECT_TRUE(Operations::Has("GameManager.SetGameState")) << "the copy must not unregister the first's operations";
+}
+
+TEST_F(StateTest, TogglePauseSwapsPlayingAndPausedAndOnlyClicksElsewhere) {
+    struct Case {
+        GameState from, to;
+    };
+    const Case cases[] = {
+        {GameState::Playing, GameState::Paused}, {GameState::Paused, GameState::Playing},
+        {GameState::Login, GameState::Login},    {GameState::MainMenu, GameState::MainMenu},
+        {GameState::GameOver, GameState::GameOver}, {GameState::Winning, GameState::Winning},
+    };
+    BuildGame();
+    GameManager* manager = GameManager::Instance();
+    CallSequence sequence;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(GameStateName(c.from));
+        manager->SetGameState(c.from);
+        sequence.Take();
+        manager->TogglePause();
+        EXPECT_EQ(manager->CurrentState(), c.to);
+        const auto calls = sequence.Take();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), "sound click2");
+        if (c.from == c.to) {
+            EXPECT_EQ(calls.size(), 1u);
+        }
+    }
+}
+
+TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothScenes) {
+    engine::SceneRegistry::Register(7, "ManagerOnly", [](engine::World& w) {
+        w.CreateGameObject("Managers")->AddComponent<GameManager>();
+    });
+    world.LoadSceneNow(7);
+    engine::Ref<GameManager> outgoing(GameManager::Instance());
+    outgoing->SetGameState(GameState::Playing);
+    outgoing->SetGameState(GameState::Paused);
+    ASSERT_FLOAT_EQ(engine::Time::timeScale(), 0.f);
+    TakeRecorded();
+
+    outgoing->BackToMainMenu();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+    EXPECT_EQ(outgoing->CurrentState(), GameState::MainMenu);
+    EXPECT_EQ(Recorded("OnlineManager.LoadPlayerDataFromStore"), 1);
+    EXPECT_TRUE(outgoing) << "the reload applies only at the end of the frame";
+
+    Step();
+    EXPECT_FALSE(outgoing);
+    GameManager* rebuilt = GameManager::Instance();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->CurrentState(), GameState::Login);
+    // The rebuilt scene's UI shell sets MainMenu again when it starts.
+    rebuilt->SetGameState(GameState::MainMenu);
+    EXPECT_EQ(Recorded("OnlineManager.LoadPlayerDataFromStore"), 2);
+}
+
+TEST_F(StateTest, OperationsTakeAStateByNameOrNumberAndRejectOthers) {
+    GameManager* manager = BuildManagerOnly();
+    std::string error;
+    EXPECT_TRUE(Operations::Call("GameManager.SetGameState", Operations::Json::array({"MainMenu"}), &error)) << error;
+    EXPECT_EQ(manager->CurrentState(), GameState::MainMenu);
+    EXPECT_TRUE(Operations::Call("GameManager.SetGameState", Operations::Json::array({2}), &error)) << error;
+    EXPECT_EQ(manager->CurrentState(), GameState::Playing);
+    EXPECT_EQ(Operations::Snapshot()["game"]["state"], "Playing");
+    EXPECT_TRUE(Operations::Call("GameManager.TogglePause", Operations::Json::array(), &error)) << error;
+    EXPECT_EQ(manager->CurrentState(), GameState::Paused);
+
+    for (const auto& bad : {Operations::Json::array({"Flying"}), Operations::Json::array({6}),
+                            Operations::Json::array({-1}), Operations::Json::array({2.5}),
+                            Operations::Json::array(), Operations::Json::array({true})}) {
+        SCOPED_TRACE(bad.dump());
+        error.clear();
+        EXPECT_FALSE(Operations::Call("GameManager.SetGameState", bad, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(manager->CurrentState(), GameState::Paused);
+    }
+}
+
+TEST_F(StateTest, ADestroyedManagerReadsAsAbsentAndItsOperationsGo) {
+    BuildManagerOnly();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    engine::Destroy(&GameManager::Instance()->gameObject());
+    Step();
+    EXPECT_EQ(GameManager::Instance(), nullptr);
+    EXPECT_FALSE(Operations::Has("GameManager.SetGameState"));
+    EXPECT_FALSE(Operations::HasSection("game"));
+}
+
+}  // namespace
+}  // namespace game::testing
