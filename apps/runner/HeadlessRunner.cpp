@@ -226,10 +226,6 @@ HeadlessRunner::Result HeadlessRunner::Run() {
         trace.Write("end", Json{{"exit", 1}, {"reason", e.what()}});
         return fail(1, std::string("cannot build the game scene: ") + e.what());
     }
-    if (const auto* entry = engine::SceneRegistry::ByIndex(kGameScene))
-        if (engine::Trace::Enabled())
-            engine::Trace::Emit("scene", Json{{"op", "load"}, {"index", kGameScene}, {"name", entry->name}});
-
     auto writeSnapshot = [&]() {
         if (trace.isOpen()) trace.Write("snapshot", Snapshot(*world));
     };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -14,13 +15,12 @@
 namespace engine {
 namespace {
 constexpr int kIgnoreRaycastLayer = 2;
-// Bullet loses precision on very long rays; longer casts are cut here (world units).
+// Rays are cut at this length (world units).
 constexpr float kMaxRayDistance = 1e5f;
 // Contacts deeper than this (negative = penetrating) count as overlapping.
 constexpr float kTouchDistance = 1e-4f;
 
 btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 ToVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
@@ -59,31 +59,121 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
 }
 
-class NearestRayCallback : public btCollisionWorld::RayResultCallback {
-public:
-    NearestRayCallback(const Vec3& origin, uint32_t mask) : origin_(origin), mask_(mask) {}
+// Entry distance of the ray (o + t d, |d| = 1, o outside) into the shape, with
+// the outward normal there; false when it misses or the entry is behind o.
+bool RayBox(const Vec3& o, const Vec3& d, const Vec3& half, float& t, Vec3& normal) {
+    float tNear = -std::numeric_limits<float>::infinity(), tFar = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.f) {
+            if (std::abs(o[i]) > half[i]) return false;
+            continue;
+        }
+        float t0 = (-half[i] - o[i]) / d[i], t1 = (half[i] - o[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > tNear) {
+            tNear = t0;
+            axis = i;
+        }
+        tFar = std::min(tFar, t1);
+    }
+    if (axis < 0 || tNear > tFar || tNear < 0.f) return false;
+    t = tNear;
+    normal = Vec3(0.f);
+    normal[axis] = d[axis] < 0.f ? 1.f : -1.f;
+    return true;
+}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+bool RaySphere(const Vec3& o, const Vec3& d, float radius, float& t, Vec3& normal) {
+    float b = glm::dot(o, d);
+    float c = glm::dot(o, o) - radius * radius;
+    if (c > 0.f && b > 0.f) return false;
+    float disc = b * b - c;
+    if (disc < 0.f) return false;
+    t = std::max(0.f, -b - std::sqrt(disc));
+    Vec3 p = o + d * t;
+    float len = glm::length(p);
+    normal = len > 0.f ? p / len : -d;
+    return true;
+}
+
+// Capsule on the local Y axis: the finite cylinder's side, else the end spheres.
+bool RayCapsule(const Vec3& o, const Vec3& d, float radius, float halfSegment, float& t, Vec3& normal) {
+    bool found = false;
+    float a = d.x * d.x + d.z * d.z;
+    if (a > 0.f) {
+        float b = o.x * d.x + o.z * d.z;
+        float c = o.x * o.x + o.z * o.z - radius * radius;
+        float disc = b * b - a * c;
+        if (disc >= 0.f) {
+            float ts = (-b - std::sqrt(disc)) / a;
+            float y = o.y + d.y * ts;
+            if (ts >= 0.f && std::abs(y) <= halfSegment) {
+                t = ts;
+                Vec3 n(o.x + d.x * ts, 0.f, o.z + d.z * ts);
+                float len = glm::length(n);
+                normal = len > 0.f ? n / len : -d;
+                found = true;
+            }
+        }
+    }
+    for (float end : {-halfSegment, halfSegment}) {
+        float te;
+        Vec3 ne;
+        if (RaySphere(o - Vec3(0.f, end, 0.f), d, radius, te, ne) && (!found || te < t)) {
+            t = te;
+            normal = ne;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool RayShape(const Collider::WorldShape& s, const Vec3& origin, const Vec3& dir, float& t, Vec3& normal) {
+    Quat inv = glm::inverse(s.rotation);
+    Vec3 o = inv * (origin - s.center);
+    Vec3 d = inv * dir;
+    bool hit = false;
+    switch (s.kind) {
+        case Collider::ShapeKind::Box:
+            hit = RayBox(o, d, s.halfExtents, t, normal);
+            break;
+        case Collider::ShapeKind::Sphere:
+            hit = RaySphere(o, d, s.radius, t, normal);
+            break;
+        case Collider::ShapeKind::Capsule:
+            hit = RayCapsule(o, d, s.radius, s.halfSegment, t, normal);
+            break;
+    }
+    if (hit) normal = s.rotation * normal;
+    return hit;
+}
+
+// Visits the broadphase leaves the ray's box crosses and keeps the nearest exact hit.
+struct NearestRayVisitor : btDbvt::ICollide {
+    NearestRayVisitor(const Vec3& o, const Vec3& d, float reach, uint32_t mask)
+        : origin(o), dir(d), nearest(reach), mask(mask) {}
+    using btDbvt::ICollide::Process;
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         int layer = c->gameObject().layer();
-        if (layer == kIgnoreRaycastLayer || !LayerInMask(layer, mask_)) return false;
-        return !WithinDistance(c->synced(), origin_, 0.f);
+        if (layer == kIgnoreRaycastLayer || !LayerInMask(layer, mask)) return;
+        const Collider::WorldShape& s = c->synced();
+        if (WithinDistance(s, origin, 0.f)) return;
+        float t;
+        Vec3 n;
+        if (!RayShape(s, origin, dir, t, n) || t > nearest || (collider && t == nearest)) return;
+        nearest = t;
+        normal = n;
+        collider = c;
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
-    }
-
-    btVector3 normal{0, 0, 0};
-
-private:
-    Vec3 origin_;
-    uint32_t mask_;
+    Vec3 origin, dir;
+    float nearest;
+    uint32_t mask;
+    Vec3 normal{0.f};
+    Collider* collider = nullptr;
 };
 
 template <class F>
@@ -312,17 +402,24 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
     SyncTransforms();
     Vec3 d = dir / len;
     float reach = std::min(maxDistance, kMaxRayDistance);
+    // Bullet's tree only culls; each candidate is intersected exactly.
     btVector3 from = ToBt(origin), to = ToBt(origin + d * reach);
-    NearestRayCallback cb(origin, layerMask);
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = d[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+        signs[i] = inverse[i] < 0 ? 1u : 0u;
+    }
+    const btVector3 zero(0, 0, 0);
+    NearestRayVisitor visitor(origin, d, reach, layerMask);
+    for (btDbvt& set : impl_->broadphase.m_sets)
+        set.rayTestInternal(set.m_root, from, to, inverse, signs, reach, zero, zero, impl_->queryStack, visitor);
+    if (!visitor.collider) return false;
     if (hit) {
-        float fraction = cb.m_closestHitFraction;
-        hit->distance = fraction * reach;
-        hit->point = origin + d * hit->distance;
-        btVector3 n = cb.normal;
-        hit->normal = n.length2() > 0 ? ToVec(n.normalized()) : -d;
-        hit->collider = ColliderOf(cb.m_collisionObject);
+        hit->distance = visitor.nearest;
+        hit->point = origin + d * visitor.nearest;
+        hit->normal = visitor.normal;
+        hit->collider = visitor.collider;
     }
     return true;
 }

@@ -72,7 +72,7 @@ void buildShooting(GameSceneBuilder& b) {
     guns->lasorFx = engine::MakeAudioClip("lasorFx", 0.4f);
     guns->normalFx = engine::MakeAudioClip("normalFx", 0.3f);
 
-    engine::GameObject* origin = b.Create("ShootOrigin", b.playerRoot);
+    engine::GameObject* origin = b.Create("ShootOrigin", b.playerModelHolder ? b.playerModelHolder : b.playerRoot);
     context->shootOrigin = &origin->transform();
     context->bulletTemplate = BulletTemplate();
     auto flight = engine::Material::Make(engine::Material::kStandardShader, "BulletFlight");

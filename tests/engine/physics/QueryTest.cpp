@@ -124,6 +124,82 @@ TEST_F(QueryTest, RaycastHitsSphereAndCapsuleSurfaces) {
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
 }
 
+struct ExactRayCase {
+    const char* label;
+    Vec3 origin, dir;
+    const char* name;
+    Vec3 point, normal;
+};
+
+// Shapes far from the fixture's, each on its own x; the track is 40 x 1 x 400 with its top at y = 0.5.
+TEST_F(QueryTest, RaycastHitPointsAreExact) {
+    auto make = [&](const char* name, Vec3 pos) {
+        GameObject* go = world.CreateGameObject(name);
+        go->transform().SetPosition(pos);
+        return go;
+    };
+    make("Track", Vec3(100, 0, 200))->AddComponent<BoxCollider>()->SetSize(Vec3(40, 1, 400));
+    make("Tilted", Vec3(200, 0, 0))->AddComponent<BoxCollider>();
+    world.Find("Tilted")->transform().SetEulerAngles(Vec3(0, 0, 45));
+    GameObject* scaled = make("Scaled", Vec3(300, 0, 0));
+    scaled->AddComponent<BoxCollider>();
+    scaled->transform().SetLocalScale(Vec3(2, 3, 4));
+    scaled->transform().SetEulerAngles(Vec3(0, 90, 0));  // world half extents x 2, y 1.5, z 1
+    GameObject* ball = make("Ball", Vec3(400, 0, 0));
+    ball->AddComponent<SphereCollider>();
+    ball->transform().SetLocalScale(Vec3(1, 2, 1));  // radius 1
+    auto* pill = make("Pill", Vec3(500, 0, 0))->AddComponent<CapsuleCollider>();
+    pill->SetRadius(0.5f);
+    pill->SetHeight(4.f);  // end spheres at y = +-1.5
+    GameObject* lying = make("Lying", Vec3(600, 0, 0));
+    auto* lyingCap = lying->AddComponent<CapsuleCollider>();
+    lyingCap->SetRadius(0.5f);
+    lyingCap->SetHeight(2.f);
+    lying->transform().SetLocalScale(Vec3(1, 2, 1));  // height 4, ends at x = +-1.5
+    lying->transform().SetEulerAngles(Vec3(0, 0, 90));
+
+    const float s = std::sqrt(0.5f);
+    const Vec3 down(0, -1, 0);
+    const ExactRayCase cases[] = {
+        {"track from 0.1 above", Vec3(100, 0.6f, 200), down, "Track", Vec3(100, 0.5f, 200), Vec3(0, 1, 0)},
+        {"track from 10 above", Vec3(110, 10.5f, 350), down, "Track", Vec3(110, 0.5f, 350), Vec3(0, 1, 0)},
+        {"track near its far corner", Vec3(119.9f, 10, 399.9f), down, "Track", Vec3(119.9f, 0.5f, 399.9f), Vec3(0, 1, 0)},
+        {"track at a slant", Vec3(100, 1.5f, 10), Vec3(1, -1, 0), "Track", Vec3(101, 0.5f, 10), Vec3(0, 1, 0)},
+        {"track side", Vec3(70, 0, 50), Vec3(1, 0, 0), "Track", Vec3(80, 0, 50), Vec3(-1, 0, 0)},
+        {"rotated box face", Vec3(200.2f, 5, 0), down, "Tilted", Vec3(200.2f, s - 0.2f, 0), Vec3(s, s, 0)},
+        {"rotated box other face", Vec3(199.8f, 5, 0), down, "Tilted", Vec3(199.8f, s - 0.2f, 0), Vec3(-s, s, 0)},
+        {"scaled box top", Vec3(301.9f, 10, 0.9f), down, "Scaled", Vec3(301.9f, 1.5f, 0.9f), Vec3(0, 1, 0)},
+        {"scaled box side in its own frame", Vec3(310, 0, 0), Vec3(-1, 0, 0), "Scaled", Vec3(302, 0, 0), Vec3(1, 0, 0)},
+        {"sphere off centre", Vec3(400, 0.5f, -10), Vec3(0, 0, 1), "Ball", Vec3(400, 0.5f, -0.8660254f),
+         Vec3(0, 0.5f, -0.8660254f)},
+        {"capsule side", Vec3(500, 1, -10), Vec3(0, 0, 1), "Pill", Vec3(500, 1, -0.5f), Vec3(0, 0, -1)},
+        {"capsule cap off axis", Vec3(500.3f, 10, 0), down, "Pill", Vec3(500.3f, 1.9f, 0), Vec3(0.6f, 0.8f, 0)},
+        {"capsule cap from below", Vec3(500, -10, 0.4f), Vec3(0, 1, 0), "Pill", Vec3(500, -1.8f, 0.4f),
+         Vec3(0, -0.6f, 0.8f)},
+        {"capsule along the ray, into the cap", Vec3(500, -10, 0), Vec3(0, 1, 0), "Pill", Vec3(500, -2, 0),
+         Vec3(0, -1, 0)},
+        {"rotated scaled capsule side", Vec3(601, 10, 0), down, "Lying", Vec3(601, 0.5f, 0), Vec3(0, 1, 0)},
+        {"rotated scaled capsule cap", Vec3(610, 0, 0), Vec3(-1, 0, 0), "Lying", Vec3(602, 0, 0), Vec3(1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, c.dir, 20.f, &hit));
+        EXPECT_EQ(Name(hit), c.name);
+        EXPECT_NEAR(hit.point.x, c.point.x, 1e-4f);
+        EXPECT_NEAR(hit.point.y, c.point.y, 1e-4f);
+        EXPECT_NEAR(hit.point.z, c.point.z, 1e-4f);
+        EXPECT_NEAR(hit.distance, glm::length(c.point - c.origin), 1e-4f);
+        EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.f, 1e-4f);
+    }
+    // Grazing past the capsule's cap and stopping 0.01 short of the track both miss.
+    EXPECT_FALSE(Physics::Raycast(Vec3(500.51f, 10, 0), down, 20.f));
+    EXPECT_FALSE(Physics::Raycast(Vec3(100, 0.6f, 200), down, 0.09f));
+    // Sphere checks against the track are exact too.
+    EXPECT_TRUE(Physics::CheckSphere(Vec3(100, 0.6f, 200), 0.2f));
+    EXPECT_FALSE(Physics::CheckSphere(Vec3(100, 0.8f, 200), 0.2f));
+}
+
 struct SphereCase {
     const char* label;
     Vec3 center;

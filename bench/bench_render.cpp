@@ -1,0 +1,137 @@
+// Frame time of the running game drawn in the desktop window, against the
+// same frames headless. Run under a virtual display with the software GL:
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" ./bench_render
+// Counters (milliseconds): median_ms and p99_ms per frame; for the window
+// also draw_ms (drawing and swap only) and allocs_per_draw (heap allocations
+// inside Present: 0 in a steady state).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Operations.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "game/scenes/Scenes.h"
+#ifdef RUNNER_HAS_DESKTOP
+#include "engine/platform/sdl/DesktopPlatform.h"
+#endif
+
+namespace {
+std::atomic<long long> gAllocs{0};
+}
+
+void* operator new(std::size_t n) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+[[gnu::noinline]] static void FreeBlock(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { FreeBlock(p); }
+void operator delete[](void* p) noexcept { FreeBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { FreeBlock(p); }
+void operator delete[](void* p, std::size_t) noexcept { FreeBlock(p); }
+
+namespace {
+
+constexpr double kDt = 1.0 / 120.0;
+constexpr int kWarmFrames = 240;
+
+struct GameRun {
+    GameRun() {
+        dir = std::filesystem::temp_directory_path() / "bench-render-data";
+        std::filesystem::create_directories(dir);
+        engine::Application::SetDataPath(dir);
+        engine::Random::InitState(1);
+        game::RegisterScenes();
+        world.emplace();
+        world->LoadSceneNow(1);
+    }
+    ~GameRun() {
+        world.reset();
+        engine::Operations::Clear();
+    }
+    std::filesystem::path dir;
+    std::optional<engine::World> world;
+};
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Report(benchmark::State& state, std::vector<double>& ms, const char* prefix = "") {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    std::string p(prefix);
+    state.counters[p + "median_ms"] = ms[ms.size() / 2];
+    state.counters[p + "p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+void BM_HeadlessFrame(benchmark::State& state) {
+    GameRun run;
+    for (int i = 0; i < kWarmFrames; ++i) run.world->Step(kDt);
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        run.world->Step(kDt);
+        ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
+    }
+    Report(state, ms);
+}
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef RUNNER_HAS_DESKTOP
+void BM_DesktopFrame(benchmark::State& state) {
+    engine::DesktopPlatform platform;
+    engine::DesktopConfig config;
+    config.targetFrameRate = 100000;  // vsync off: measure the work, not the display
+    config.audio = false;
+    std::string error;
+    if (!platform.Open(config, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        GameRun run;
+        for (int i = 0; i < kWarmFrames; ++i) {
+            platform.PumpEvents(*run.world);
+            run.world->Step(kDt);
+            platform.Present(*run.world);
+        }
+        std::vector<double> ms, draw;
+        ms.reserve(1 << 16);
+        draw.reserve(1 << 16);
+        long long allocs = 0, frames = 0;
+        for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
+            platform.PumpEvents(*run.world);
+            run.world->Step(kDt);
+            auto t1 = std::chrono::steady_clock::now();
+            long long before = gAllocs.load(std::memory_order_relaxed);
+            platform.Present(*run.world);
+            allocs += gAllocs.load(std::memory_order_relaxed) - before;
+            ++frames;
+            auto t2 = std::chrono::steady_clock::now();
+            ms.push_back(Ms(t2 - t0));
+            draw.push_back(Ms(t2 - t1));
+        }
+        Report(state, ms);
+        Report(state, draw, "draw_");
+        state.counters["allocs_per_draw"] = frames ? static_cast<double>(allocs) / frames : 0.0;
+        state.counters["draw_calls"] = platform.scene().lastDrawCalls();
+    }
+    platform.Close();
+}
+BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,131 @@
+// The whole game scene run headless for 10 simulated minutes at 1/120 s: the
+// level start at grade "E", a run in Playing, the three obstacle pools and
+// the roadside events live. Reports the median and 99th-percentile frame
+// time (budget: median <= 2% of a 120 Hz frame, 167 us), heap allocations
+// per steady-state frame (replaced global operator new), and peak resident
+// memory before and after the steady state (it should stay flat).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "engine/core/World.h"
+#include "game/scenes/Scenes.h"
+
+namespace {
+std::atomic<long long> gAllocs{0};
+}
+
+void* operator new(std::size_t n) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    std::size_t al = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+[[gnu::noinline]] static void FreeBlock(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { FreeBlock(p); }
+void operator delete[](void* p) noexcept { FreeBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { FreeBlock(p); }
+void operator delete[](void* p, std::size_t) noexcept { FreeBlock(p); }
+void operator delete(void* p, std::align_val_t) noexcept { FreeBlock(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { FreeBlock(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { FreeBlock(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { FreeBlock(p); }
+
+namespace {
+
+constexpr double kDt = 1.0 / 120.0;
+constexpr int kFrames = 10 * 60 * 120;
+constexpr int kWarmUpFrames = 70 * 120;  // past the flying pool's stage (55.5 s)
+
+long MaxRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+bool Call(const std::string& name, engine::Operations::Json args) {
+    if (!engine::Operations::Has(name)) return false;
+    std::string error;
+    if (engine::Operations::Call(name, args, &error)) return true;
+    std::fprintf(stderr, "%s failed: %s\n", name.c_str(), error.c_str());
+    return false;
+}
+
+int Placed(const char* pool) {
+    auto pools = engine::Operations::Snapshot()["pools"];
+    return pools.contains(pool) ? pools[pool]["placed"].get<int>() + pools[pool]["pooled"].get<int>() : -1;
+}
+
+}  // namespace
+
+int main() {
+    engine::Log::SetStderr(false);
+    game::RegisterScenes();
+    engine::World w;
+    w.LoadSceneNow(1);
+    w.Step(kDt);
+    const bool ranked = Call("LevelControls.SetCurrentRank", {"E"});
+    Call("GameManager.SetGameState", {"Playing"});
+
+    std::vector<double> micros;
+    micros.reserve(kFrames);
+    long long steadyAllocs = 0;
+    int framesWithAllocs = 0;
+    long rssBefore = 0;
+    bool poolsStaged = false;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        if (frame == 56 * 120 && !poolsStaged) {
+            // Until the level start calls the pools itself, set them up at their stage times' end.
+            if (Placed("ground") <= 0) Call("ObstacleReuser.InitByLevelControls", {0});
+            if (Placed("running") <= 0) Call("RunningObstacle.InitRunningObstacle", {0});
+            if (Placed("flying") <= 0) Call("FlyingObstacles.InitFlyingObstacle", {0});
+            poolsStaged = true;
+        }
+        if (frame == kWarmUpFrames) rssBefore = MaxRssKb();
+        const long long allocsBefore = gAllocs.load(std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
+        w.Step(kDt);
+        const auto end = std::chrono::steady_clock::now();
+        if (frame < kWarmUpFrames) continue;
+        const long long allocs = gAllocs.load(std::memory_order_relaxed) - allocsBefore;
+        steadyAllocs += allocs;
+        framesWithAllocs += allocs > 0;
+        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    const long rssAfter = MaxRssKb();
+    std::sort(micros.begin(), micros.end());
+    const double median = micros[micros.size() / 2];
+    const double p99 = micros[static_cast<size_t>(static_cast<double>(micros.size()) * 0.99)];
+    const auto snapshot = engine::Operations::Snapshot();
+    std::printf("level start via LevelControls.SetCurrentRank: %s\n", ranked ? "yes" : "no (not registered)");
+    std::printf("pools at the end: %s\n", snapshot.contains("pools") ? snapshot["pools"].dump().c_str() : "none");
+    std::printf("steady frames: %zu (after %d s warm-up)\n", micros.size(), kWarmUpFrames / 120);
+    std::printf("frame time median: %.1f us (%.2f%% of 8.33 ms), p99: %.1f us\n", median, median / 8333.3 * 100.0,
+                p99);
+    std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (effects and runners made per use)\n",
+                static_cast<double>(steadyAllocs) / static_cast<double>(micros.size()), framesWithAllocs,
+                micros.size());
+    std::printf("peak RSS: %ld kB before steady state, %ld kB after\n", rssBefore, rssAfter);
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "engine/platform/sdl/DesktopPlatform.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+DesktopPlatform::~DesktopPlatform() { Close(); }
+
+bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        *error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    sdlVideo_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                               config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    if (epoxy_gl_version() < 33) {
+        *error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                 std::to_string(epoxy_gl_version() % 10);
+        Close();
+        return false;
+    }
+    SetSwapInterval(config.targetFrameRate > 0 ? 0 : 1);
+    if (TTF_Init() != 0) {
+        *error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        Close();
+        return false;
+    }
+    ttf_ = true;
+    if (!scene_.Init(error) || !ui_.Init(error)) {
+        Close();
+        return false;
+    }
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    input_.Init();
+    if (config.audio) audio_.Open();
+    startTicks_ = SDL_GetTicks64();
+    return true;
+}
+
+void DesktopPlatform::Close() {
+    Application::SetScreenCaptureHandler(nullptr);
+    audio_.Close();
+    input_.Shutdown();
+    if (gl_) {
+        ui_.Release();
+        scene_.Release();
+        SDL_GL_DeleteContext(gl_);
+        gl_ = nullptr;
+    }
+    if (ttf_) TTF_Quit();
+    ttf_ = false;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlVideo_) SDL_Quit();
+    sdlVideo_ = false;
+}
+
+void DesktopPlatform::SetSwapInterval(int interval) {
+    // Adaptive vsync first when asked for vsync; some drivers only have plain.
+    if (interval == 1 && SDL_GL_SetSwapInterval(-1) == 0) return;
+    SDL_GL_SetSwapInterval(interval);
+}
+
+void DesktopPlatform::SetFullscreen(bool on) {
+    if (!window_ || SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen_ = on;
+}
+
+void DesktopPlatform::InstallCaptureHandler() {
+    Application::SetScreenCaptureHandler([this](const std::filesystem::path& file) {
+        CaptureNextFrame(file);
+        return true;
+    });
+}
+
+void DesktopPlatform::SyncScreenSize(World& world) {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    world.GetSystem<UISystem>().SetScreenSize(Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+}
+
+bool DesktopPlatform::PumpEvents(World& world) {
+    if (!window_) return false;
+    SyncScreenSize(world);
+    input_.BeginFrame();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            open = false;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            SyncScreenSize(world);
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+            SetFullscreen(!fullscreen_);
+            continue;
+        }
+        input_.Handle(e, world, window_);
+    }
+    input_.EndFrame(world);
+    return open;
+}
+
+bool DesktopPlatform::ReadFrame(PngImage* out) const {
+    if (width_ <= 0 || height_ <= 0) return false;
+    out->width = width_;
+    out->height = height_;
+    out->channels = 3;
+    const size_t row = static_cast<size_t>(width_) * 3;
+    std::vector<uint8_t> flipped(row * height_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, flipped.data());
+    out->pixels.resize(flipped.size());
+    // GL rows start at the bottom; PNG rows at the top.
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(flipped.data() + row * (height_ - 1 - y), row, out->pixels.data() + row * y);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void DesktopPlatform::Present(World& world) {
+    if (!window_) return;
+    scene_.Draw(world, width_, height_);
+    const double seconds = static_cast<double>(SDL_GetTicks64() - startTicks_) / 1000.0;
+    ui_.Draw(world, width_, height_, seconds);
+    if (!pendingCapture_.empty()) {
+        PngImage image;
+        std::string error;
+        if (!ReadFrame(&image)) {
+            Log::Error("screen capture: cannot read the frame back");
+            captureFailed_ = true;
+        } else if (!Png::Write(pendingCapture_, image, &error)) {
+            Log::Error("screen capture: " + error);
+            captureFailed_ = true;
+        } else {
+            Log::Info("screen capture written to " + pendingCapture_.string());
+        }
+        pendingCapture_.clear();
+    }
+    SDL_GL_SwapWindow(window_);
+    audio_.Update(world);
+}
+
+}  // namespace engine

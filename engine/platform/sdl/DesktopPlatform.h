@@ -1,0 +1,85 @@
+#pragma once
+// The desktop front end: an SDL2 window with an OpenGL 3.3 core context
+// (libepoxy), the scene and UI renderers, sound and device input. The main
+// loop (apps/runner/Desktop.cpp) calls, per frame:
+//   PumpEvents(world)   SDL events → input/UI (before World::Step); false
+//                       once the window is closed;
+//   world.Step(dt);
+//   Present(world)      draws the frame after Step returned (3D, then UI),
+//                       writes a pending capture, swaps; then feeds the sound.
+// F11 toggles full screen (desktop resolution). Screen captures
+// (Application::CaptureScreenshot, or CaptureNextFrame) are written as PNG
+// from the drawn frame before the swap.
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/sdl/AudioOutput.h"
+#include "engine/platform/sdl/Png.h"
+#include "engine/platform/sdl/SceneRenderer.h"
+#include "engine/platform/sdl/SdlInput.h"
+#include "engine/platform/sdl/UiRenderer.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class World;
+
+struct DesktopConfig {
+    std::string title = "Runner";
+    int width = 1280;
+    int height = 720;
+    // -1: vsync; otherwise frames are paced by the caller and vsync is off.
+    int targetFrameRate = -1;
+    bool audio = true;
+};
+
+class DesktopPlatform {
+public:
+    DesktopPlatform() = default;
+    ~DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    // False and a one-line reason when there is no display, no GL 3.3 or no
+    // font. A missing sound device or controller is only a warning.
+    bool Open(const DesktopConfig& config, std::string* error);
+    void Close();
+
+    bool PumpEvents(World& world);
+    void Present(World& world);
+    // Drawable size in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // The frame Present draws next is written to file.
+    void CaptureNextFrame(std::filesystem::path file) { pendingCapture_ = std::move(file); }
+    bool captureFailed() const { return captureFailed_; }
+    // Reads back what is drawn now (call between drawing and swapping).
+    bool ReadFrame(PngImage* out) const;
+    // Installs / removes the Application screen-capture handler.
+    void InstallCaptureHandler();
+    void SetSwapInterval(int interval);
+    void SetFullscreen(bool on);
+
+    SceneRenderer& scene() { return scene_; }
+    UiRenderer& ui() { return ui_; }
+
+private:
+    void SyncScreenSize(World& world);
+
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    bool sdlVideo_ = false, ttf_ = false;
+    int width_ = 0, height_ = 0;
+    bool fullscreen_ = false;
+    SceneRenderer scene_;
+    UiRenderer ui_;
+    AudioOutput audio_;
+    SdlInput input_;
+    std::filesystem::path pendingCapture_;
+    bool captureFailed_ = false;
+    unsigned long long startTicks_ = 0;
+};
+
+}  // namespace engine

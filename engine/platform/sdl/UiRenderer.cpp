@@ -1,0 +1,241 @@
+#include "engine/platform/sdl/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Outline.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform int uUseTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    fragColor = uUseTex != 0 ? texture(uTex, vUv) * uColor : uColor;
+}
+)";
+
+constexpr float kPi = 3.14159265358979f;
+
+// The tint a selectable gives its target graphic: rgb factor and alpha factor.
+Vec2 TintOf(const GameObject& go, const Graphic& g) {
+    const Selectable* s = go.GetComponent<Selectable>();
+    if (s && s->targetGraphic.get() && s->targetGraphic.get() != &g) s = nullptr;
+    if (!s)
+        if (Transform* p = go.transform().parent()) {
+            const Selectable* ps = p->gameObject().GetComponent<Selectable>();
+            if (ps && ps->targetGraphic.get() == &g) s = ps;
+        }
+    if (!s) return Vec2(1.f);
+    if (!s->IsInteractable()) return Vec2(0.78f, 0.5f);
+    if (s->isPointerDown()) return Vec2(0.78f, 1.f);
+    if (s->isPointerInside()) return Vec2(0.96f, 1.f);
+    return Vec2(1.f);
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() { Release(); }
+
+void UiRenderer::Release() {
+    text_.Release();
+    if (!ready_) return;
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    program_.Release();
+    ready_ = false;
+}
+
+bool UiRenderer::Init(std::string* error) {
+    if (!program_.Build(kVertex, kFragment, error)) return false;
+    if (!text_.Init(error)) return false;
+    uScreen_ = program_.Uniform("uScreen");
+    uColor_ = program_.Uniform("uColor");
+    uUseTex_ = program_.Uniform("uUseTex");
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(float) * 4 * 66, nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+    order_.reserve(16);
+    fan_.reserve(4 * 66);
+    ready_ = true;
+    return true;
+}
+
+void UiRenderer::Quad(float x0, float y0, float x1, float y1, const Vec4& c, GLuint texture) {
+    if (c.a <= 0.f || x1 <= x0 || y1 <= y0) return;
+    // Texture rows are stored top first, so v = 0 is the top edge.
+    const float v[16] = {x0, y0, 0.f, 1.f, x1, y0, 1.f, 1.f, x1, y1, 1.f, 0.f, x0, y1, 0.f, 0.f};
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
+    glUniform4f(uColor_, c.r, c.g, c.b, c.a);
+    glUniform1i(uUseTex_, texture ? 1 : 0);
+    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void UiRenderer::Fan(const Vec2& center, float radius, float fill, const Vec4& c, const UIRect& clip) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(64.f * fill)));
+    fan_.clear();
+    fan_.insert(fan_.end(), {center.x, center.y, 0.f, 0.f});
+    for (int i = 0; i <= steps; ++i) {
+        float a = kPi * 0.5f - 2.f * kPi * fill * static_cast<float>(i) / static_cast<float>(steps);
+        fan_.insert(fan_.end(), {center.x + radius * std::cos(a), center.y + radius * std::sin(a), 0.f, 0.f});
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(clip.y), static_cast<GLsizei>(std::ceil(clip.width)),
+              static_cast<GLsizei>(std::ceil(clip.height)));
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(fan_.size() * sizeof(float)), fan_.data());
+    glUniform4f(uColor_, c.r, c.g, c.b, c.a);
+    glUniform1i(uUseTex_, 0);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(fan_.size() / 4));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void UiRenderer::Draw(World& world, int width, int height, double timeSeconds) {
+    time_ = timeSeconds;
+    UISystem* ui = world.FindSystem<UISystem>();
+    if (ready_ && ui && width > 0 && height > 0) {
+        order_.clear();
+        for (Canvas* c : ui->canvases())
+            if (c->isActiveAndEnabled() && c->isRootCanvas() && c->renderMode != RenderMode::WorldSpace)
+                order_.push_back(c);
+        std::stable_sort(order_.begin(), order_.end(),
+                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program_.id());
+        glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        for (Canvas* c : order_) DrawObject(c->gameObject(), 1.f);
+        glBindVertexArray(0);
+        glEnable(GL_DEPTH_TEST);
+    }
+    text_.EndFrame();
+}
+
+void UiRenderer::DrawObject(GameObject& go, float alphaScale) {
+    if (!go.activeInHierarchy()) return;
+    if (const Canvas* c = go.GetComponent<Canvas>(); c && !c->enabled()) return;
+    if (Graphic* g = go.GetComponent<Graphic>(); g && g->isActiveAndEnabled())
+        DrawGraphic(go, *g, RectTransform::ScreenRectOf(go));
+    for (Transform* child : go.transform().children()) DrawObject(child->gameObject(), alphaScale);
+}
+
+void UiRenderer::DrawGraphic(GameObject& go, Graphic& g, const UIRect& r) {
+    Vec2 tint = TintOf(go, g);
+    Vec4 color(Vec3(g.color) * tint.x, g.EffectiveAlpha() * tint.y);
+    if (auto* label = dynamic_cast<Label*>(&g)) {
+        DrawLabel(go, *label, r, color);
+        return;
+    }
+    if (auto* image = dynamic_cast<Image*>(&g)) {
+        float fill = image->type == ImageType::Filled ? image->fillAmount() : 1.f;
+        if (fill <= 0.f) return;
+        if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360 && fill < 1.f) {
+            float radius = 0.5f * std::sqrt(r.width * r.width + r.height * r.height) + 1.f;
+            Fan(r.center(), radius, fill, color, r);
+        } else if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Vertical) {
+            Quad(r.x, r.y, r.x + r.width, r.y + r.height * fill, color);
+        } else {
+            Quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, color);
+        }
+    } else {
+        Quad(r.x, r.y, r.x + r.width, r.y + r.height, color);
+    }
+    if (const Slider* s = go.GetComponent<Slider>()) {
+        float t = std::clamp(s->normalizedValue(), 0.f, 1.f);
+        if (!std::isfinite(t)) t = 0.f;
+        Vec4 fill(1.f, 1.f, 1.f, 0.35f * color.a);
+        Quad(r.x, r.y, r.x + r.width * t, r.y + r.height, fill);
+        float hx = r.x + r.width * t, hw = std::max(4.f, r.height * 0.5f);
+        Quad(hx - hw * 0.5f, r.y - r.height * 0.25f, hx + hw * 0.5f, r.y + r.height * 1.25f, Vec4(1.f, 1.f, 1.f, color.a));
+    }
+    if (const Toggle* t = go.GetComponent<Toggle>(); t && !t->graphic.get() && t->isOn()) {
+        float inset = std::min(r.width, r.height) * 0.25f;
+        Quad(r.x + inset, r.y + inset, r.x + r.width - inset, r.y + r.height - inset, Vec4(0.1f, 0.1f, 0.1f, color.a));
+    }
+}
+
+void UiRenderer::DrawLabel(GameObject& go, Label& label, const UIRect& r, const Vec4& color) {
+    const float scale = RectTransform::ScaleFactorOf(go);
+    const int pixels = static_cast<int>(std::lround(label.fontSize * scale));
+    const std::string& text = label.text();
+    const TextBlock* block = text.empty() ? nullptr : text_.Get(text, pixels, label.richText);
+
+    const float fx = AnchorFractionX(label.alignment), fy = AnchorFractionY(label.alignment);
+    const float blockH = block ? static_cast<float>(block->height) : static_cast<float>(pixels);
+    const float top = r.y + r.height - (r.height - blockH) * fy;
+    auto lineLeft = [&](int lineWidth) { return r.x + (r.width - static_cast<float>(lineWidth)) * fx; };
+
+    auto drawRuns = [&](Vec2 offset, const Vec4* override) {
+        for (const TextRun& run : block->runs) {
+            const float x = std::floor(lineLeft(block->lineWidths[static_cast<size_t>(run.line)]) + run.x + offset.x);
+            const float y1 = std::floor(top - static_cast<float>(run.line * block->lineHeight) + offset.y);
+            Vec4 c = override ? *override
+                     : run.hasColor ? Vec4(run.color.r, run.color.g, run.color.b, run.color.a * color.a)
+                                    : color;
+            Quad(x, y1 - static_cast<float>(run.height), x + static_cast<float>(run.width), y1, c, run.texture);
+        }
+    };
+    if (block) {
+        if (const Outline* o = go.GetComponent<Outline>(); o && o->enabled()) {
+            Vec4 oc = o->effectColor;
+            if (o->useGraphicAlpha) oc.a *= color.a;
+            drawRuns(o->effectDistance * scale, &oc);
+        }
+        drawRuns(Vec2(0.f), nullptr);
+    }
+
+    Transform* parent = go.transform().parent();
+    const InputField* field = parent ? parent->gameObject().GetComponent<InputField>() : nullptr;
+    if (field && field->isFocused() && field->textComponent.get() == &label && std::fmod(time_, 1.0) < 0.5) {
+        int lastLine = block ? static_cast<int>(block->lineWidths.size()) - 1 : 0;
+        float x = block ? lineLeft(block->lineWidths.back()) + static_cast<float>(block->lineWidths.back())
+                        : r.x + r.width * fx;
+        float y1 = top - static_cast<float>(lastLine * (block ? block->lineHeight : pixels));
+        Quad(x + 1.f, y1 - blockH / static_cast<float>(lastLine + 1), x + 1.f + std::max(1.f, scale * 2.f), y1,
+             Vec4(Vec3(color), 1.f));
+    }
+}
+
+}  // namespace engine

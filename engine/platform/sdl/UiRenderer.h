@@ -1,0 +1,66 @@
+#pragma once
+// Draws the screen-space canvases over the 3D scene, in the UI model's order
+// (root canvases by sortingOrder, then parent before children, siblings in
+// order), each element at RectTransform::ScreenRectOf (bottom-left origin,
+// which is GL's own, so no flip here):
+//   Image       its colour times the canvas-group alpha; Filled images cut
+//               horizontally (from the left), vertically (from the bottom)
+//               or radially (clockwise from the top) by fillAmount. Sprites
+//               are drawn as their colour (no image files are loaded).
+//   Label       rich-text runs through TextRenderer, aligned in its rect by
+//               its TextAnchor, one line per '\n' (no word wrap); an Outline
+//               draws a copy offset by its effectDistance behind it.
+//   Selectable  the target graphic tinted: hover 0.96, pressed 0.78,
+//               not interactable 0.78 at half alpha.
+//   Slider      a fill of its value across its rect and a handle.
+//   Toggle      without a check-mark graphic: a mark while on.
+//   InputField  a blinking caret after its text while focused.
+// World-space canvases and disabled Canvas components are skipped.
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Transform.h"
+#include "engine/platform/sdl/GlProgram.h"
+#include "engine/platform/sdl/TextRenderer.h"
+#include "engine/ui/UIRect.h"
+
+namespace engine {
+
+class Canvas;
+class GameObject;
+class Graphic;
+class Label;
+class World;
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool Init(std::string* error);
+    void Release();
+    void Draw(World& world, int width, int height, double timeSeconds);
+    TextRenderer& text() { return text_; }
+
+private:
+    void DrawObject(GameObject& go, float alphaScale);
+    void DrawGraphic(GameObject& go, Graphic& g, const UIRect& r);
+    void DrawLabel(GameObject& go, Label& label, const UIRect& r, const Vec4& color);
+    void Quad(float x0, float y0, float x1, float y1, const Vec4& color, GLuint texture = 0);
+    void Fan(const Vec2& center, float radius, float fill, const Vec4& color, const UIRect& clip);
+
+    GlProgram program_;
+    GLint uScreen_ = -1, uColor_ = -1, uUseTex_ = -1;
+    GLuint vao_ = 0, vbo_ = 0;
+    TextRenderer text_;
+    std::vector<Canvas*> order_;
+    std::vector<float> fan_;
+    double time_ = 0.0;
+    bool ready_ = false;
+};
+
+}  // namespace engine
