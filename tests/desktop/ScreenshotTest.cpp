@@ -40,8 +40,11 @@ using engine::Vec3;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr double kSeconds = 2.0;
-constexpr double kDt = 1.0 / 120.0;
+// Long enough for the camera's 7 s ease into the run pose; a coarse step keeps it quick.
+constexpr double kSeconds = 9.0;
+constexpr double kDt = 1.0 / 32.0;
+constexpr double kLevelAt = 0.1;
+constexpr double kPlayAt = 0.2;
 
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
@@ -76,7 +79,21 @@ public:
         world.emplace();
         world->LoadSceneNow(1);
         const long long frames = std::llround(std::ceil(kSeconds / kDt - 1e-9));
-        for (long long k = 0; k < frames; ++k) world->Step(kDt);
+        bool level = false, playing = false;
+        for (long long k = 0; k < frames; ++k) {
+            if (!level && static_cast<double>(k) * kDt >= kLevelAt - 1e-9) {
+                std::string err;
+                engine::Operations::Call("LevelControls.SetCurrentRank", nlohmann::ordered_json::array({"E"}), &err);
+                level = true;
+            }
+            // The same script as the screenshot run: the run starts at kPlayAt.
+            if (!playing && static_cast<double>(k) * kDt >= kPlayAt - 1e-9) {
+                std::string err;
+                engine::Operations::Call("GameManager.SetGameState", nlohmann::ordered_json::array({"Playing"}), &err);
+                playing = true;
+            }
+            world->Step(kDt);
+        }
         camera = engine::SceneRenderer::PickCamera(*world);
         aspect = static_cast<float>(kWidth) / kHeight;
         if (camera) viewProj = camera->projectionMatrix(aspect) * camera->worldToCameraMatrix();
@@ -142,7 +159,7 @@ protected:
 
     int RunRunner(const fs::path& out, std::string extra = "") {
         std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(RUNNER_BIN) +
-                          " --screenshot " + out.string() + " --seconds 2 --data-dir " + (dir_ / "data").string() +
+                          " --screenshot " + out.string() + " --seconds 9 --dt 0.03125 --data-dir " + (dir_ / "data").string() +
                           " " + extra + " >" + (dir_ / "log.txt").string() + " 2>&1";
         return std::system(cmd.c_str());
     }
@@ -157,7 +174,12 @@ protected:
 TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path out = dir_ / "out.png";
-    ASSERT_EQ(RunRunner(out), 0) << Log();
+    {
+        std::ofstream script(dir_ / "play.jsonl");
+        script << "{\"t\": " << kLevelAt << ", \"invoke\": \"LevelControls.SetCurrentRank\", \"args\": [\"E\"]}\n";
+        script << "{\"t\": " << kPlayAt << ", \"state\": \"Playing\"}\n";
+    }
+    ASSERT_EQ(RunRunner(out, "--script " + (dir_ / "play.jsonl").string()), 0) << Log();
     engine::PngImage img;
     std::string error;
     ASSERT_TRUE(engine::Png::Read(out, &img, &error)) << error;
@@ -187,17 +209,18 @@ TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
         EXPECT_LT(ColorDistance(PixelAt(img, x, static_cast<int>(py)), sky.At(d.y)), 0.06f) << "sky at x " << x;
     }
 
-    // Bottom centre: the surface the camera looks down at (the track), else the sky's ground colour.
+    // Bottom left of the runner: the surface the camera looks down at (the track), else the
+    // sky's ground colour. (The runner itself stands at the bottom centre in the run pose.)
     {
-        const float px = kWidth / 2.f, py = 24.f;
+        const float px = kWidth / 4.f, py = 24.f;
         Color seen = PixelAt(img, static_cast<int>(px), static_cast<int>(py));
         if (const engine::Renderer* r = scene.Pick(px, py)) {
             EXPECT_LT(ChromaDistance(seen, SurfaceColor(r->sharedMaterial().get())), 0.08f)
-                << "bottom centre should show " << r->gameObject().name();
+                << "bottom left should show " << r->gameObject().name();
         } else {
             Vec3 o, d;
             scene.Ray(px, py, &o, &d);
-            EXPECT_LT(ColorDistance(seen, sky.At(d.y)), 0.06f) << "bottom centre should be the sky's ground";
+            EXPECT_LT(ColorDistance(seen, sky.At(d.y)), 0.06f) << "bottom left should be the sky's ground";
         }
     }
 
