@@ -12,6 +12,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "game/scenes/Scenes.h"
 
 namespace {
 std::atomic<long long> gAllocs{0};
@@ -104,6 +107,34 @@ void BM_FrameStep(benchmark::State& state) {
     state.counters["live_routines"] = static_cast<double>(world.liveRoutineCount());
 }
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
+
+// The run core alone: the game scene in Playing with no level built, so the
+// frame is the player's motion, the cameras, the bend and the managers.
+void BM_RunCoreFrame(benchmark::State& state) {
+    constexpr double kDt = 1.0 / 120.0;
+    Log::SetStderr(false);
+    game::RegisterScenes();
+    {
+        World world;
+        world.LoadSceneNow(1);
+        std::string error;
+        Operations::Call("GameManager.SetGameState", nlohmann::ordered_json::array({"Playing"}), &error);
+        // Past the start-up, the camera ease and the first bend turns.
+        for (int i = 0; i < 120 * 20; ++i) world.Step(kDt);
+
+        long long allocs = 0;
+        for (auto _ : state) {
+            long long before = gAllocs.load(std::memory_order_relaxed);
+            world.Step(kDt);
+            allocs += gAllocs.load(std::memory_order_relaxed) - before;
+        }
+        state.counters["allocs_per_frame"] =
+            benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    }
+    Operations::Clear();
+    Log::SetStderr(true);
+}
+BENCHMARK(BM_RunCoreFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -18,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
+#include "game/run/GameManager.h"
+#include "game/run/RefHolder.h"
 #include "game/scenes/Scenes.h"
 
 namespace {
@@ -94,7 +96,10 @@ int main() {
     int framesWithAllocs = 0;
     long rssBefore = 0;
     bool poolsStaged = false;
+    int playingFrames = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
+        // The runner is kept invulnerable so that all ten minutes are spent running.
+        game::RefHolder::isImmortal = true;
         if (frame == 56 * 120 && !poolsStaged) {
             // Until the level start calls the pools itself, set them up at their stage times' end.
             if (Placed("ground") <= 0) Call("ObstacleReuser.InitByLevelControls", {0});
@@ -108,6 +113,7 @@ int main() {
         w.Step(kDt);
         const auto end = std::chrono::steady_clock::now();
         if (frame < kWarmUpFrames) continue;
+        if (auto* gm = game::GameManager::Instance()) playingFrames += gm->CurrentState() == game::GameState::Playing;
         const long long allocs = gAllocs.load(std::memory_order_relaxed) - allocsBefore;
         steadyAllocs += allocs;
         framesWithAllocs += allocs > 0;
@@ -120,7 +126,8 @@ int main() {
     const auto snapshot = engine::Operations::Snapshot();
     std::printf("level start via LevelControls.SetCurrentRank: %s\n", ranked ? "yes" : "no (not registered)");
     std::printf("pools at the end: %s\n", snapshot.contains("pools") ? snapshot["pools"].dump().c_str() : "none");
-    std::printf("steady frames: %zu (after %d s warm-up)\n", micros.size(), kWarmUpFrames / 120);
+    std::printf("steady frames: %zu (after %d s warm-up), %d of them Playing\n", micros.size(), kWarmUpFrames / 120,
+                playingFrames);
     std::printf("frame time median: %.1f us (%.2f%% of 8.33 ms), p99: %.1f us\n", median, median / 8333.3 * 100.0,
                 p99);
     std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (effects and runners made per use)\n",

@@ -186,9 +186,19 @@ void World::RecomputeActive(GameObject& go, bool parentActive, std::vector<GameO
 void World::OnActiveChanged(GameObject& go) {
     Transform* p = go.transform_->parent_;
     bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
-    std::vector<GameObject*> on, off;
+    // Hooks below may activate other objects: one pair of reused lists per nesting level.
+    if (activeDepth_ >= activeScratch_.size()) activeScratch_.emplace_back();
+    auto& scratch = activeScratch_[activeDepth_];
+    std::vector<GameObject*>& on = scratch.first;
+    std::vector<GameObject*>& off = scratch.second;
+    on.clear();
+    off.clear();
     RecomputeActive(go, parentActive, on, off);
     if (!buildStack_.empty()) return;  // hooks run when the build finishes
+    struct DepthGuard {
+        size_t& d;
+        ~DepthGuard() { --d; }
+    } guard{++activeDepth_};
     for (GameObject* g : off) {
         StopRoutinesOn(*g);
         for (size_t i = 0; i < g->components_.size(); ++i) {

@@ -12,6 +12,7 @@
 //   6 LateUpdate
 //   7 end of frame: destroys, then scene loads/unloads/reloads; systems' EndFrame
 //   8 systems' Draw
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -215,6 +216,8 @@ private:
     int activeSceneId_ = -1;
     int nextSceneId_ = 1;
     int buildingSceneId_ = -1;
+    std::deque<std::pair<std::vector<GameObject*>, std::vector<GameObject*>>> activeScratch_;
+    size_t activeDepth_ = 0;
 };
 
 // Static faces on World::current().
