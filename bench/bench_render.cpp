@@ -24,21 +24,7 @@
 #include "engine/platform/sdl/DesktopPlatform.h"
 #endif
 
-namespace {
-std::atomic<long long> gAllocs{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-[[gnu::noinline]] static void FreeBlock(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { FreeBlock(p); }
-void operator delete[](void* p) noexcept { FreeBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { FreeBlock(p); }
-void operator delete[](void* p, std::size_t) noexcept { FreeBlock(p); }
+#include "AllocCounter.h"
 
 namespace {
 

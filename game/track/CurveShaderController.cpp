@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Shader.h"
+#include "game/run/RefHolder.h"
 
 namespace game {
 
@@ -83,6 +85,26 @@ engine::Routine CurveShaderController::SmoothUpdate(engine::Ref<CurveShaderContr
         self->EaseStep(engine::Time::deltaTime());
         co_await engine::NextFrame();
     }
+}
+
+bool CurveShaderController::TakeRunCamera(engine::Component& follower, engine::Ref<engine::Transform>& cam,
+                                          engine::Vec3& basePosition) {
+    RefHolder* context = RefHolder::Instance();
+    engine::GameObject* mainCam = context ? context->mainCam.get() : nullptr;
+    if (!mainCam) {
+        engine::Log::Error("❌ ไม่พบกล้องหลักจาก RefHolder");
+        follower.SetEnabled(false);
+        return false;
+    }
+    cam = &mainCam->transform();
+    basePosition = follower.transform().position();
+    return true;
+}
+
+engine::Vec3 CurveShaderController::CurrentOffset(float baseZ, const engine::Transform& cam) {
+    auto* bend = Instance();
+    if (!bend) return engine::Vec3(0.f);
+    return BendOffset(bend->currentSide, bend->currentBack, baseZ - cam.position().z);
 }
 
 }  // namespace game

@@ -21,6 +21,14 @@ public:
 
     // The one bend formula: the offset of a world point at track position z
     // seen from the run camera at z_cam, dz = z - z_cam, in world units.
+    // For the bend followers: takes the run camera from the run context and the
+    // follower's resting position when it is enabled. Without a run camera it
+    // logs an error and switches the follower off (false).
+    static bool TakeRunCamera(engine::Component& follower, engine::Ref<engine::Transform>& cam,
+                              engine::Vec3& basePosition);
+    // The current bend's offset of a point at `baseZ` seen from `cam` (zero without a bend).
+    static engine::Vec3 CurrentOffset(float baseZ, const engine::Transform& cam);
+
     static engine::Vec3 BendOffset(float side, float back, float dz) {
         return engine::Vec3(side * dz * dz, back * dz * dz, 0.f);
     }
