@@ -431,7 +431,9 @@ void AudioManager::StartPlaying() {
     if (!backgroundSpeaker) return;
     backgroundSpeaker->clip = backGroundMusic;
     backgroundSpeaker->loop = true;
-    backgroundSpeaker->Play();
+    // Unassigned music is silence, without the source's missing-clip warning.
+    if (backGroundMusic) backgroundSpeaker->Play();
+    else backgroundSpeaker->Stop();
 }
 
 void AudioManager::PlayCoinWithIncreasingPitch() {

@@ -39,6 +39,16 @@ void PlayerInfo::Awake() {
 
     registered_ = true;
     engine::Ref<PlayerInfo> self(this);
+    using engine::Operations;
+    Operations::Register("PlayerInfo.loadBullet", [self](const Operations::Json& args, std::string* err) {
+        if (!engine::ArgCount(args, 0, err)) return false;
+        if (!self) {
+            if (err) *err = "PlayerInfo.loadBullet: no player info";
+            return false;
+        }
+        self->loadBullet();
+        return true;
+    });
     engine::Operations::RegisterSection("playerInfo", [self]() -> engine::Operations::Json {
         if (!self) return engine::Operations::Json::object();
         return {{"currentCharacter", self->currentCharacter},
@@ -62,6 +72,7 @@ void PlayerInfo::Start() {
 void PlayerInfo::OnDestroy() {
     if (!registered_) return;
     registered_ = false;
+    engine::Operations::Unregister("PlayerInfo.loadBullet");
     engine::Operations::UnregisterSection("playerInfo");
     if (instance_.get() == this) instance_.Reset();
 }

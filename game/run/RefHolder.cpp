@@ -195,6 +195,15 @@ void RefHolder::RegisterOperations() {
         self->handleCharactersSkills();
         return true;
     });
+    Operations::Register("RefHolder.handleClothStat", [self](const Operations::Json& args, std::string* err) {
+        if (!engine::ArgCount(args, 0, err)) return false;
+        if (!self) {
+            if (err) *err = "RefHolder.handleClothStat: no run context";
+            return false;
+        }
+        self->handleClothStat();
+        return true;
+    });
     Operations::RegisterSection("refHolder", [self]() -> Operations::Json {
         if (!self) return Operations::Json::object();
         Operations::Json characters = Operations::Json::array();
@@ -224,6 +233,7 @@ void RefHolder::UnregisterOperations() {
     registered_ = false;
     Operations::Unregister("RefHolder.ChangeModel");
     Operations::Unregister("RefHolder.handleCharactersSkills");
+    Operations::Unregister("RefHolder.handleClothStat");
     Operations::UnregisterSection("refHolder");
     UnregisterEffectOperations();
     UnregisterShootOperations();

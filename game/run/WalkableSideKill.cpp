@@ -1,5 +1,6 @@
 #include "game/run/WalkableSideKill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -126,7 +127,9 @@ void WalkableSideKill::playerHit() {
     PlayerMovement* movement = player->GetComponent<PlayerMovement>();
     const bool flying = movement && movement->useWing;
 
-    if (engine::Random::Value() < playerInfo->dodge / 100.f) {
+    // The dodge draw is in [0, 1): a dodge of 100 dodges every hit.
+    const float roll = std::min(engine::Random::Value(), std::nextafter(1.f, 0.f));
+    if (roll < playerInfo->dodge / 100.f) {
         if (auto* audio = AudioManager::Instance()) audio->PlaySFXByName("DodgeFx");
         if (auto* effects = ParticlesManager::Instance())
             effects->PlayEffectByScaleWithParent("wow", player->transform().position() + engine::Vec3(0.f, 2.f, 0.f),

@@ -16,7 +16,7 @@ void CurverCal::Update() {
 }
 
 engine::Vec3 CurverCal::GetOffset() const {
-    engine::Log::Info("+X:" + engine::Format::Shortest(offsetX) + " +Y:" + engine::Format::Shortest(offsetY));
+    engine::Log::Info("+X:" + engine::Format::Shortest(offsetX) + "+Y:" + engine::Format::Shortest(offsetY));
     return engine::Vec3(offsetX, offsetY, 0.f);
 }
 

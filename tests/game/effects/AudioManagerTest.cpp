@@ -171,8 +171,16 @@ TEST_F(AudioManagerTest, NamedEffectsAreCaseSensitiveAndUnknownNamesOnlyWarn) {
     const struct {
         const char* name;
         const char* clip;
-    } cases[] = {{"slimeHit", "SlimeHit"}, {"SlimeDead", "SlimeDead"}, {"slimeDie", "slimeDie"},
-                 {"coins", "coins"},       {"lava_burn", "lava_burn"}, {"AlienShoot", "AlienShoot"}};
+    } cases[] = {{"AlienShoot", "AlienShoot"},   {"SlimeSound", "SlimeSound"}, {"RoarMonster", "RoarMonster"},
+                 {"SlimeDead", "SlimeDead"},     {"BossSpawning", "BossSpawning"}, {"coins", "coins"},
+                 {"Ding", "Ding"},               {"slimeDie", "slimeDie"},     {"slimeBorn", "slimeBorn"},
+                 {"slimeAttack", "slimeAttack"}, {"slimeHit", "SlimeHit"},     {"Rabbit1", "Rabbit1"},
+                 {"Rabbit2", "Rabbit2"},         {"Rabbit3", "Rabbit3"},       {"ReachLineFx", "ReachLineFx"},
+                 {"Cloth", "Cloth"},             {"RewardBoss", "RewardBoss"}, {"CriticalFx", "CriticalFx"},
+                 {"DodgeFx", "DodgeFx"},         {"biome1", "biome1"},         {"biome2", "biome2"},
+                 {"summon_bat", "summon_bat"},   {"batMissile", "batMissile"}, {"ufo_spawn", "ufo_spawn"},
+                 {"ufo_spawn2", "ufo_spawn2"},   {"ufo_attack", "ufo_attack"}, {"ufo_dead", "ufo_dead"},
+                 {"lava_burn", "lava_burn"}};
     for (const auto& c : cases) {
         a.PlaySFXByName(c.name);
         ASSERT_FALSE(Effects().empty());
@@ -187,6 +195,75 @@ TEST_F(AudioManagerTest, NamedEffectsAreCaseSensitiveAndUnknownNamesOnlyWarn) {
     a.slideFx = nullptr;
     a.PlaySlide();
     EXPECT_EQ(Effects().size(), played) << "an unassigned clip is silence";
+}
+
+TEST_F(AudioManagerTest, FixedPlayersPlayTheirOwnClipOnceOnTheEffectSource) {
+    AudioManager& a = Load();
+    const struct {
+        void (AudioManager::*op)();
+        const char* clip;
+    } cases[] = {
+        {&AudioManager::PlaySlide, "slideFx"},       {&AudioManager::PlayStumble, "stumbleFx"},
+        {&AudioManager::PlayMagnet, "magnetFx"},     {&AudioManager::PlayCoin, "coinFx"},
+        {&AudioManager::PlayHeartPick, "heartPickFx"}, {&AudioManager::PlayHorse, "horseFx"},
+        {&AudioManager::PlayDeer, "Deer"},           {&AudioManager::PlayTiger, "Tiger"},
+        {&AudioManager::PlayCar1, "car1"},           {&AudioManager::PlayCar2, "car2"},
+        {&AudioManager::PlayCar3, "car3"},           {&AudioManager::PlayCar4, "car4"},
+        {&AudioManager::PlayPolice, "police"},       {&AudioManager::PlayUFO, "UFO"},
+        {&AudioManager::PlayWings, "wingsFx"},       {&AudioManager::PlayPain, "painFx"},
+        {&AudioManager::PlayBomb, "bombFx"},         {&AudioManager::PlayBomb2, "bomb2Fx"},
+        {&AudioManager::PlayImmortal, "immortalFx"}, {&AudioManager::PlayRoar, "roarFx"},
+        {&AudioManager::PlaySuperJump, "superJump"}, {&AudioManager::PlaySlidePage, "slidePage"},
+        {&AudioManager::PlayZorbelScream, "zorbelScream"}, {&AudioManager::PlayClick1, "click1"},
+        {&AudioManager::PlayClick2, "click2"},       {&AudioManager::PlayClick3, "click3"},
+        {&AudioManager::PlayPickUpItem, "pickUpItem"}, {&AudioManager::PlayFastFall, "fastFall"},
+        {&AudioManager::PlayVictory, "victory"},     {&AudioManager::PlayLose, "lose"},
+        {&AudioManager::PlayRespawn, "respawn"},     {&AudioManager::PlayShield, "Shield"},
+        {&AudioManager::PlaySpeed, "Speed"},         {&AudioManager::PlayShoot, "Shoot"},
+        {&AudioManager::PlayReload, "Reload"},       {&AudioManager::PlayOutOfAmmo, "outOfAmmo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const size_t before = Effects().size();
+        (a.*c.op)();
+        ASSERT_EQ(Effects().size(), before + 1);
+        EXPECT_EQ(Effects().back().clip, c.clip);
+        EXPECT_TRUE(Effects().back().oneShot);
+    }
+    Random::Script({0.9});  // index 1 of two
+    a.PlayJump();
+    EXPECT_EQ(Effects().back().clip, "jumpFx2");
+    EXPECT_TRUE(PlaysOf(*a.coinSource).empty());
+}
+
+TEST_F(AudioManagerTest, UnassignedClipsAndSourcesAreSilenceWithoutALog) {
+    AudioManager& a = Load();
+    const Ref<AudioSource> effects = a.sfxSource, coin = a.coinSource, music = a.backgroundSpeaker;
+    const struct {
+        const char* what;
+        std::function<void()> unassign;
+        std::function<void()> call;
+        Ref<AudioSource> source;
+    } cases[] = {
+        {"empty jumpFx", [&] { a.jumpFx.clear(); }, [&] { a.PlayJump(); }, effects},
+        {"no music clip", [&] { a.backGroundMusic = nullptr; }, [&] { a.StartPlaying(); }, music},
+        {"no effect source", [&] { a.sfxSource = Ref<AudioSource>(); }, [&] { a.PlaySFX(a.click3); }, effects},
+        {"no coin source", [&] { a.coinSource = Ref<AudioSource>(); }, [&] { a.PlayCoinWithIncreasingPitch(); },
+         coin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        const size_t before = PlaysOf(*c.source).size();
+        c.unassign();
+        c.call();
+        EXPECT_EQ(PlaysOf(*c.source).size(), before);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    }
+    EXPECT_FALSE(music->isPlaying()) << "unassigned music is silence";
+    EXPECT_EQ(a.coinPitch(), 1.f);
+    a.sfxSource = effects;
+    a.coinSource = coin;
 }
 
 TEST_F(AudioManagerTest, PickupLinesReplaceEachOtherWhileOneShotsOverlap) {

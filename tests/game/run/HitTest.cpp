@@ -28,7 +28,8 @@ TEST_F(HitTest, DodgeDrawEdge) {
     };
     const Case cases[] = {
         {15.f, 0.1499, false, true}, {15.f, 0.15, false, false}, {0.f, 0.0, false, false},
-        {30.f, 0.0, true, true},     {30.f, 0.31, true, false},  {100.f, 0.999, false, true},
+        {30.f, 0.0, true, true},     {30.f, 0.31, true, false},  {100.f, 0.999, false, true}, {100.f, 1.0, false, true},
+        {99.f, 1.0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "dodge " << c.dodge << " draw " << c.draw);

@@ -8,6 +8,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/run/CharacterTables.h"
 #include "game/run/FollowCamera.h"
+#include "game/run/GameManager.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
@@ -239,11 +240,84 @@ TEST_F(RefHolderTest, OperationsAndSection) {
     info->currentCharacter = "Okkado";
     EXPECT_TRUE(Operations::Call("RefHolder.handleCharactersSkills", Operations::Json::array(), &error)) << error;
     EXPECT_EQ(info->maxLife, 10);
+    // Play's three steps, each reachable from a script.
+    TakeRecorded();
+    EXPECT_TRUE(Operations::Call("RefHolder.handleClothStat", Operations::Json::array(), &error)) << error;
+    EXPECT_EQ(Recorded("BagSwitcher.currentClothes"), 1);
+    EXPECT_TRUE(Operations::Call("PlayerInfo.loadBullet", Operations::Json::array(), &error)) << error;
+    EXPECT_EQ(info->bullets, 77) << "Okkado's 80 with the unloaded TNT level 0";
+    EXPECT_EQ(info->maxBullets, 77);
+    for (const char* name : {"RefHolder.handleClothStat", "PlayerInfo.loadBullet"}) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(Operations::Call(name, Operations::Json::array({1}), &error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(info->bullets, 77);
     const auto snapshot = Operations::Snapshot();
     EXPECT_EQ(snapshot["refHolder"]["RespawnAmount"], 5);
     EXPECT_EQ(snapshot["refHolder"]["playerModel"], "Zinnet(Clone)");
     EXPECT_EQ(snapshot["playerInfo"]["maxLife"], 10);
     EXPECT_EQ(snapshot["playerInfo"]["currentCharacter"], "Okkado");
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// The run core's single instances: a copy destroys only its own object; the
+// instances of a reloaded scene register themselves with their operations.
+TEST_F(RefHolderTest, ASecondCopyDestroysItselfAndAReloadRegistersTheNewInstances) {
+    struct Case {
+        const char* name;
+        bool (*registered)();
+        const char* section;
+        void (*addCopy)(engine::GameObject&);
+    };
+    const Case cases[] = {
+        {"RefHolder", [] { return RefHolder::Instance() != nullptr; }, "refHolder",
+         [](engine::GameObject& go) { go.AddComponent<RefHolder>(); }},
+        {"PlayerInfo", [] { return PlayerInfo::Instance() != nullptr; }, "playerInfo",
+         [](engine::GameObject& go) { go.AddComponent<PlayerInfo>(); }},
+    };
+    Build();
+    Step();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefHolder::isImmortal = true;
+        engine::Ref<RefHolder> holder(RefHolder::Instance());
+        engine::Ref<PlayerInfo> stats(PlayerInfo::Instance());
+        engine::Ref<engine::GameObject> copy(world.CreateGameObject(std::string("Copy") + c.name));
+        c.addCopy(*copy);
+        Step();
+        EXPECT_FALSE(copy) << "the copy destroys its own object";
+        EXPECT_EQ(RefHolder::Instance(), holder.get());
+        EXPECT_EQ(PlayerInfo::Instance(), stats.get());
+        EXPECT_TRUE(RefHolder::isImmortal) << "a copy stops before clearing the flag";
+        EXPECT_TRUE(Operations::HasSection(c.section)) << "the copy must not take the first's section";
+        ASSERT_TRUE(holder->playerModel);
+        EXPECT_EQ(holder->playerModel->name(), "Tovik(Clone)");
+    }
+
+    engine::Ref<RefHolder> outgoingHolder(RefHolder::Instance());
+    engine::Ref<PlayerInfo> outgoingInfo(PlayerInfo::Instance());
+    engine::Prefs::SetString("CurrentCharacter", "Zinnet");
+    GameManager::Instance()->BackToMainMenu();
+    Step();
+    EXPECT_FALSE(outgoingHolder);
+    EXPECT_FALSE(outgoingInfo);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.registered());
+        EXPECT_TRUE(Operations::HasSection(c.section));
+    }
+    EXPECT_TRUE(Operations::Has("RefHolder.ChangeModel"));
+    EXPECT_FALSE(RefHolder::isImmortal);
+    ASSERT_TRUE(RefHolder::Instance()->playerModel);
+    EXPECT_EQ(RefHolder::Instance()->playerModel->name(), "Zinnet(Clone)");
+    EXPECT_EQ(PlayerInfo::Instance()->currentCharacter, "Zinnet");
 }
 
 }  // namespace

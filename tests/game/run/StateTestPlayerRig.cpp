@@ -145,5 +145,28 @@ TEST_F(PlayerRigTest, PausingStopsTheEaseWhereItIsAndResumingStartsAFreshOne) {
     EXPECT_TRUE(AtRunPose());
 }
 
+TEST_F(PlayerRigTest, EveryStateChangeStopsTheRunningEaseAndOnlyMenuAndRunStartANewOne) {
+    struct Case {
+        GameState to;
+        bool newEase;
+    };
+    const Case cases[] = {{GameState::Paused, false}, {GameState::GameOver, false}, {GameState::Winning, false},
+                          {GameState::Login, false},  {GameState::MainMenu, true}};
+    Step();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(GameStateName(c.to)));
+        manager->SetGameState(GameState::Playing);
+        StepSeconds(1.0);
+        ASSERT_TRUE(rig->easing());
+        const engine::Quat before = camera->rotation();
+        manager->SetGameState(c.to);
+        EXPECT_EQ(rig->easing(), c.newEase);
+        StepSeconds(0.5);
+        EXPECT_EQ(!SameRotation(camera->rotation(), before), c.newEase) << "the camera moves only under a new ease";
+        manager->SetGameState(GameState::MainMenu);
+        StepSeconds(1.1);
+    }
+}
+
 }  // namespace
 }  // namespace game::testing

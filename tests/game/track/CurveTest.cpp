@@ -142,10 +142,15 @@ TEST_F(CurveTest, ParticleCurverSitsOnTheBentWorld) {
     auto* calc = cal->AddComponent<CurverCal>();
     Step();
     EXPECT_NEAR(calc->offsetX, 0.0015f * 100.f, 1e-4f);
+    EXPECT_NEAR(calc->offsetY, -0.001f * 100.f, 1e-4f);
     EXPECT_FLOAT_EQ(cal->transform().position().x, 0.f) << "CurverCal does not move its object";
     engine::LogCapture log;
-    EXPECT_NEAR(calc->GetOffset().y, -0.001f * 100.f, 1e-4f);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "+X:"));
+    calc->offsetX = 0.25f;
+    calc->offsetY = -0.5f;
+    EXPECT_EQ(calc->GetOffset(), engine::Vec3(0.25f, -0.5f, 0.f));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Info);
+    EXPECT_EQ(log.lines()[0].text, "+X:0.25+Y:-0.5");
 }
 
 TEST_F(CurveTest, WithoutARunCameraTheCurverLogsOnceAndStays) {
@@ -158,6 +163,7 @@ TEST_F(CurveTest, WithoutARunCameraTheCurverLogsOnceAndStays) {
     auto* curver = fx->AddComponent<ParticleCurver>();
     StepSeconds(0.1);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "❌ ไม่พบกล้องหลักจาก RefHolder"));
     EXPECT_FALSE(curver->enabled());
     EXPECT_EQ(fx->transform().position(), engine::Vec3(0.f, 0.f, 40.f));
 }
