@@ -36,16 +36,49 @@ void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
     h.promise().state->wait = WaitKind::NextFrame;
 }
 
-void Until::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
-    RoutineState* s = h.promise().state;
-    s->wait = WaitKind::Until;
-    s->predicate = std::move(predicate);
+namespace {
+std::vector<std::function<bool()>>& PredicateSlots() {
+    static std::vector<std::function<bool()>> slots;
+    return slots;
+}
+std::vector<int>& FreePredicateSlots() {
+    static std::vector<int> free;
+    return free;
+}
+}  // namespace
+
+int PendingPredicates::Put(std::function<bool()> predicate) {
+    auto& slots = PredicateSlots();
+    auto& free = FreePredicateSlots();
+    if (!free.empty()) {
+        int slot = free.back();
+        free.pop_back();
+        slots[static_cast<size_t>(slot)] = std::move(predicate);
+        return slot;
+    }
+    slots.push_back(std::move(predicate));
+    return static_cast<int>(slots.size()) - 1;
 }
 
-void While::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+std::function<bool()> PendingPredicates::Take(int slot) {
+    auto& slots = PredicateSlots();
+    if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) return nullptr;
+    std::function<bool()> p = std::move(slots[static_cast<size_t>(slot)]);
+    slots[static_cast<size_t>(slot)] = nullptr;
+    FreePredicateSlots().push_back(slot);
+    return p;
+}
+
+void Until::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    RoutineState* s = h.promise().state;
+    s->wait = WaitKind::Until;
+    s->predicate = PendingPredicates::Take(slot);
+}
+
+void While::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     RoutineState* s = h.promise().state;
     s->wait = WaitKind::While;
-    s->predicate = std::move(predicate);
+    s->predicate = PendingPredicates::Take(slot);
 }
 
 RoutineHandle StartRoutine(Component& host, Routine routine) {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -117,20 +119,46 @@ struct NextFrame {
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
     void await_resume() const noexcept {}
 };
+// GCC 12 mishandles temporaries with non-trivial destructors in a co_await
+// expression that suspends (they are destroyed twice). So the awaiters hold
+// only a slot number into a side table where the predicate waits until the
+// suspension, and a predicate written in the co_await expression itself must
+// be trivially destructible (capture by reference, raw pointer or value of
+// plain types). A predicate that captures a Ref or a string is named first:
+//     auto loaded = [self, name] { return self && self->IsLoaded(name); };
+//     co_await Until(loaded);
+class PendingPredicates {
+public:
+    static int Put(std::function<bool()> predicate);
+    static std::function<bool()> Take(int slot);
+};
+
 // Resumes on the first frame the predicate holds (checked once a frame).
+template <class F>
+constexpr bool kSafeAwaitPredicate = std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>>;
+
 struct Until {
-    std::function<bool()> predicate;
+    template <class F>
+    Until(F&& predicate) : slot(PendingPredicates::Put(std::function<bool()>(std::forward<F>(predicate)))) {
+        static_assert(kSafeAwaitPredicate<F>, "name a predicate that captures non-trivial values before co_await");
+    }
+    int slot;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
     void await_resume() const noexcept {}
 };
 // Resumes on the first frame the predicate no longer holds.
 struct While {
-    std::function<bool()> predicate;
+    template <class F>
+    While(F&& predicate) : slot(PendingPredicates::Put(std::function<bool()>(std::forward<F>(predicate)))) {
+        static_assert(kSafeAwaitPredicate<F>, "name a predicate that captures non-trivial values before co_await");
+    }
+    int slot;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
     void await_resume() const noexcept {}
 };
+static_assert(std::is_trivially_copyable_v<Until> && std::is_trivially_destructible_v<Until>);
 
 template <class P>
 void RoutineHandle::await_suspend(std::coroutine_handle<P> h) const {

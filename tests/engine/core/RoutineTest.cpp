@@ -1,6 +1,7 @@
 // Waiting routines and delayed calls.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -211,6 +212,44 @@ TEST_F(RoutineTest, InvokeIsDroppedWhenHostDestroyed) {
     world.Destroy(otherObj);
     Frames(5);
     EXPECT_EQ(fired, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A member routine awaiting predicates that capture a Ref and a string by
+// value (named first, as Routine.h asks): each lives in the routine's state
+// across frames and is freed once.
+class Loader : public Component {
+public:
+    bool ready = false;
+    int loaded = 0;
+    std::string scene = "Biome";
+    Routine LoadWhenReady() {
+        Ref<Loader> self(this);
+        std::string name = scene;
+        auto isReady = [self, name] { return self && self->ready && name == "Biome"; };
+        co_await Until{isReady};
+        ++loaded;
+        co_await While(isReady);
+        ++loaded;
+    }
+};
+
+TEST(RoutineCaptureTest, UntilWithCapturingPredicateSurvivesManyFrames) {
+    World world;
+    Loader* loader = nullptr;
+    world.BuildScene("s", [&](World& w) { loader = w.CreateGameObject("L")->AddComponent<Loader>(); });
+    StartRoutine(*loader, loader->LoadWhenReady());
+    for (int i = 0; i < 50; ++i) world.Step(1.0 / 120);
+    EXPECT_EQ(loader->loaded, 0);
+    loader->ready = true;
+    world.Step(1.0 / 120);
+    EXPECT_EQ(loader->loaded, 1);
+    loader->ready = false;
+    world.Step(1.0 / 120);
+    EXPECT_EQ(loader->loaded, 2);
 }
 
 }  // namespace
