@@ -558,7 +558,7 @@ std::string Format::CompositeList(std::string_view fmt, std::span<const FormatAr
             i += 2;
             continue;
         }
-        // A format item: {index[,alignment][:spec]}
+        // A format item: {index[,alignment][:format]}
         const size_t start = i;
         const char* itemError = nullptr;
         size_t j = i + 1;

@@ -48,8 +48,8 @@ public:
     FormatArg(I v) : kind_(Kind::Unsigned), unsigned_(static_cast<std::uint64_t>(v)) {}
 
     Kind kind() const { return kind_; }
-    // Appends the argument formatted by `spec` (the part after ':', may be
-    // empty). Returns false for a spec the kind does not support; the default
+    // Appends the argument formatted by the format specifier `spec` (the part after ':', may be
+    // empty). Returns false for a format the kind does not support; the default
     // text is appended then.
     bool AppendTo(std::string& out, std::string_view spec) const;
 
@@ -93,7 +93,7 @@ public:
     // Alignment counts UTF-16 code units; positive pads on the left. Formats:
     // N, F, D, G, X for numbers; date patterns for dates; ignored for text and
     // bool ("True"/"False"). A bad item (unclosed or stray brace, index out of
-    // range, bad alignment) is copied as it is written, an unknown format spec
+    // range, bad alignment) is copied as it is written, an unknown format specifier
     // gives the argument's default text; either logs one error. Never throws.
     template <class... A>
     static std::string Composite(std::string_view fmt, const A&... args) {

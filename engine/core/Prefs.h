@@ -2,7 +2,7 @@
 // The device key-value preference store (the game's volumes, language, worn
 // items, tutorial flags, HUD layout). Kept in memory; Save writes it to
 // `prefs.json` in Application::dataPath() unless Load/SetFile chose another
-// file. The main loop saves at exit; the game saves where the spec says so.
+// file. The main loop saves at exit; game code saves after the changes it must not lose.
 //
 // File layout: {"key": {"type": "int"|"float"|"string", "value": ...}, ...}.
 // A float that is not finite is stored as the text "NaN", "Infinity" or

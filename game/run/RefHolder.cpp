@@ -671,7 +671,12 @@ void RefHolder::OnRestart() {
 
 namespace {
 
-// The three "RefHolder.Clear...Obstacles" operations are registered by the pools.
+constexpr const char* kClearOperations[] = {
+    "RefHolder.ClearClosestObstacles",
+    "RefHolder.ClearRunningObstacles",
+    "RefHolder.ClearFlyingObstacles",
+};
+
 constexpr const char* kEffectOperations[] = {
     "RefHolder.StartImmortalBlink",    "RefHolder.BoostForwardSpeed",     "RefHolder.ActivateSuperJumpEffect",
     "RefHolder.passiveBoost",          "RefHolder.passiveShield",         "RefHolder.StartFiringPose",
@@ -740,6 +745,29 @@ void RefHolder::RegisterEffectOperations() {
     });
     Operations::Register(kEffectOperations[11],
                          FloatOp<0>(self, kEffectOperations[11], [](RefHolder& r, auto) { r.CancelContinue(); }));
+    // The clears act through the scene's pool references; without the pool the call fails.
+    auto clearOp = [self](const char* name, const char* what, auto hasPool, auto clear) {
+        return [self, name, what, hasPool, clear](const Json& args, std::string* err) {
+            if (!engine::ArgCount(args, 1, err)) return false;
+            auto amount = engine::ArgInt(args, 0, err);
+            if (!amount) return false;
+            if (!self || !hasPool(*self)) {
+                if (err) *err = std::string(name) + ": no " + what + " obstacle pool";
+                return false;
+            }
+            clear(*self, *amount);
+            return true;
+        };
+    };
+    Operations::Register(kClearOperations[0],
+                         clearOp(kClearOperations[0], "ground", [](RefHolder& r) { return bool(r.obstacleReuser); },
+                                 [](RefHolder& r, int n) { r.ClearClosestObstacles(n); }));
+    Operations::Register(kClearOperations[1],
+                         clearOp(kClearOperations[1], "running", [](RefHolder& r) { return bool(r.runningObstacle); },
+                                 [](RefHolder& r, int n) { r.ClearRunningObstacles(n); }));
+    Operations::Register(kClearOperations[2],
+                         clearOp(kClearOperations[2], "flying", [](RefHolder& r) { return bool(r.flyingObstacles); },
+                                 [](RefHolder& r, int n) { r.ClearFlyingObstacles(n); }));
     Operations::RegisterSection("hits", [self]() -> Json {
         if (!self) return Json::object();
         PlayerInfo* info = self->thePlayer ? self->thePlayer->GetComponent<PlayerInfo>() : nullptr;
@@ -756,6 +784,7 @@ void RefHolder::RegisterEffectOperations() {
 
 void RefHolder::UnregisterEffectOperations() {
     for (const char* name : kEffectOperations) engine::Operations::Unregister(name);
+    for (const char* name : kClearOperations) engine::Operations::Unregister(name);
     engine::Operations::UnregisterSection("hits");
 }
 

@@ -8,15 +8,6 @@
 namespace game {
 
 void FlyingObstacles::RegisterOperations() {
-    RegisterIntOperation("RefHolder.ClearFlyingObstacles", [](int amount, std::string* error) {
-        RefHolder* context = RefHolder::Instance();
-        if (!context || !context->flyingObstacles) {
-            if (error) *error = "RefHolder.ClearFlyingObstacles: no flying obstacle pool";
-            return false;
-        }
-        context->flyingObstacles->ClearClosestObstacles(amount);
-        return true;
-    });
     RegisterIntOperation("FlyingObstacles.InitFlyingObstacle", [](int index, std::string* error) {
         RefHolder* context = RefHolder::Instance();
         if (!context || !context->flyingObstacles) {
@@ -29,7 +20,6 @@ void FlyingObstacles::RegisterOperations() {
 }
 
 void FlyingObstacles::UnregisterOperations() {
-    engine::Operations::Unregister("RefHolder.ClearFlyingObstacles");
     engine::Operations::Unregister("FlyingObstacles.InitFlyingObstacle");
 }
 

@@ -6,7 +6,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
-#include "game/run/RefHolder.h"
 #include "game/track/ObstaclesOnSeam.h"
 
 namespace game {
@@ -28,15 +27,6 @@ void ObstacleReuser::OnDestroy() {
 }
 
 void ObstacleReuser::RegisterOperations() {
-    RegisterIntOperation("RefHolder.ClearClosestObstacles", [](int amount, std::string* error) {
-        RefHolder* context = RefHolder::Instance();
-        if (!context || !context->obstacleReuser) {
-            if (error) *error = "RefHolder.ClearClosestObstacles: no ground obstacle pool";
-            return false;
-        }
-        context->obstacleReuser->ClearClosestObstacles(amount);
-        return true;
-    });
     RegisterIntOperation("ObstacleReuser.InitByLevelControls", [](int index, std::string* error) {
         ObstacleReuser* self = Instance();
         if (!self || index < 0 || index >= static_cast<int>(self->spread.size())) {
@@ -58,7 +48,6 @@ void ObstacleReuser::RegisterOperations() {
 }
 
 void ObstacleReuser::UnregisterOperations() {
-    engine::Operations::Unregister("RefHolder.ClearClosestObstacles");
     engine::Operations::Unregister("ObstacleReuser.InitByLevelControls");
     engine::Operations::Unregister("ObstacleReuser.changeBiome");
 }

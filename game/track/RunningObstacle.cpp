@@ -4,7 +4,6 @@
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
-#include "game/run/RefHolder.h"
 #include "game/track/ObstaclesOnSeam.h"
 
 namespace game {
@@ -26,15 +25,6 @@ void RunningObstacle::OnDestroy() {
 }
 
 void RunningObstacle::RegisterOperations() {
-    RegisterIntOperation("RefHolder.ClearRunningObstacles", [](int amount, std::string* error) {
-        RefHolder* context = RefHolder::Instance();
-        if (!context || !context->runningObstacle) {
-            if (error) *error = "RefHolder.ClearRunningObstacles: no running obstacle pool";
-            return false;
-        }
-        context->runningObstacle->ClearClosestObstacles(amount);
-        return true;
-    });
     auto biomeOperation = [](const char* name, void (RunningObstacle::*act)(int)) {
         RegisterIntOperation(name, [name, act](int index, std::string* error) {
             RunningObstacle* self = Instance();
@@ -51,7 +41,6 @@ void RunningObstacle::RegisterOperations() {
 }
 
 void RunningObstacle::UnregisterOperations() {
-    engine::Operations::Unregister("RefHolder.ClearRunningObstacles");
     engine::Operations::Unregister("RunningObstacle.InitRunningObstacle");
     engine::Operations::Unregister("RunningObstacle.changeBiome");
 }

@@ -278,7 +278,7 @@ TEST(FormatTest, BadCompositeKeepsTheItemAndLogsOneError) {
         {"{0,9999999}", "{0,9999999}"},
         {"{0:N{0}}", "{0:N{0}}"},
         {"{-1}", "{-1}"},
-        {"{0:Q} ok", "5 ok"},  // unknown spec: default text
+        {"{0:Q} ok", "5 ok"},  // unknown format specifier: default text
         {"{0:N0000}", "5"},
     };
     for (const auto& c : cases) {
