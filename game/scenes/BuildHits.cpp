@@ -6,10 +6,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Collider.h"
-#include "game/track/FlyingObstacles.h"
-#include "game/track/ObstacleReuser.h"
-#include "game/track/RunningObstacle.h"
 #include "game/run/FallTrigger.h"
 #include "game/run/RefHolder.h"
 #include "game/run/WalkableSideKill.h"
@@ -32,27 +28,6 @@ engine::Animator* AnimatorWithStates(engine::GameObject& object, std::initialize
     for (const char* state : states)
         if (!animator->HasState(0, state)) animator->AddState(state, 0);
     return animator;
-}
-
-void AttachToTriggerVolumes(engine::GameObject& object) {
-    if (auto* collider = object.GetComponent<engine::Collider>(); collider && collider->isTrigger())
-        attachObstacleHit(object);
-    for (engine::Transform* child : object.transform().children()) AttachToTriggerVolumes(child->gameObject());
-}
-
-// Every copy a pool makes from `source` gets the hit handler on its trigger
-// volumes (and, for a falling obstacle, the fall trigger on its root).
-engine::PrefabPtr WithHits(const engine::PrefabPtr& source, bool falls) {
-    if (!source) return source;
-    return engine::MakePrefab(source->name, [source, falls](engine::GameObject& root) {
-        if (source->build) source->build(root);
-        AttachToTriggerVolumes(root);
-        if (falls) attachFallTrigger(root);
-    });
-}
-
-void WrapTemplates(std::vector<engine::PrefabPtr>& templates, bool falls) {
-    for (auto& t : templates) t = WithHits(t, falls);
 }
 
 }  // namespace
@@ -108,16 +83,6 @@ void buildHits(GameSceneBuilder& b) {
     volume->SetSize(kSafetySize);
     volume->SetIsTrigger(true);
     safety->AddComponent<fallOfTheMap>();
-
-    // The pools' templates are built without their hit handlers; they get them here.
-    if (ObstacleReuser* ground = context->obstacleReuser.get()) {
-        WrapTemplates(ground->spread, false);
-        WrapTemplates(ground->jumpObstacle, false);
-        WrapTemplates(ground->slideObstacle, false);
-        WrapTemplates(ground->ShakeFallObstacles, true);
-    }
-    if (RunningObstacle* running = context->runningObstacle.get()) WrapTemplates(running->R_obstalces, false);
-    if (FlyingObstacles* flying = context->flyingObstacles.get()) WrapTemplates(flying->flying_obs, false);
 
     b.Require(context->walkableSideKill.get() != nullptr, "RefHolder.walkableSideKill");
     b.Require(context->shield.get() != nullptr, "RefHolder.shield");

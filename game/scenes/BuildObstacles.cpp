@@ -73,6 +73,12 @@ void Trigger(GameObject& root, const Vec3& center, const Vec3& size) {
     volume->SetSize(size);
 }
 
+// A pooled hazard's trigger volume: it carries the hit handler.
+void HazardVolume(GameObject& root, const Vec3& center, const Vec3& size) {
+    Trigger(root, center, size);
+    attachObstacleHit(root);
+}
+
 // The variant holder with one child per look; `sizes` gives each variant's box.
 void Variants(GameObject& holder, const std::vector<Vec3>& sizes, const engine::MaterialPtr& a,
               const engine::MaterialPtr& b, const char* mesh = "Cube") {
@@ -96,7 +102,7 @@ engine::PrefabPtr Spread(const std::string& biome, engine::MaterialPtr a, engine
     engine::PrefabPtr pebble = Pebble("Pebble" + biome, b);
     return engine::MakePrefab("Spread" + biome, [a, b, pebble](GameObject& root) {
         root.SetTag("Obstacle");
-        Trigger(root, Vec3(0.f), Vec3(4.f, 1.f, 1.f));
+        HazardVolume(root, Vec3(0.f), Vec3(4.f, 1.f, 1.f));
         Variants(Holder(root), {Vec3(4.f, 1.f, 1.f), Vec3(3.5f, 1.2f, 1.2f)}, a, b);
         // A few loose stones travel with it.
         auto* scatter = root.AddComponent<HardObstacle>();
@@ -111,7 +117,7 @@ engine::PrefabPtr Spread(const std::string& biome, engine::MaterialPtr a, engine
 engine::PrefabPtr JumpBlock(const std::string& biome, engine::MaterialPtr a, engine::MaterialPtr b) {
     return engine::MakePrefab("JumpBlock" + biome, [a, b](GameObject& root) {
         root.SetTag("Obstacle");
-        Trigger(root, Vec3(0.f), Vec3(2.5f, 1.f, 1.f));
+        HazardVolume(root, Vec3(0.f), Vec3(2.5f, 1.f, 1.f));
         Variants(Holder(root), {Vec3(2.5f, 1.f, 1.f), Vec3(2.f, 0.9f, 1.5f), Vec3(3.f, 0.8f, 1.f)}, a, b);
     });
 }
@@ -120,7 +126,7 @@ engine::PrefabPtr JumpBlock(const std::string& biome, engine::MaterialPtr a, eng
 engine::PrefabPtr SlideBar(const std::string& biome, engine::MaterialPtr a, engine::MaterialPtr b) {
     return engine::MakePrefab("SlideBar" + biome, [a, b](GameObject& root) {
         root.SetTag("Obstacle");
-        Trigger(root, Vec3(0.f, 1.6f, 0.f), Vec3(14.f, 1.f, 0.6f));
+        HazardVolume(root, Vec3(0.f, 1.6f, 0.f), Vec3(14.f, 1.f, 0.6f));
         GameObject& holder = Holder(root);
         for (int i = 0; i < 2; ++i) {
             GameObject* variant = engine::CreateGameObject("Variant" + std::to_string(i), &holder.transform());
@@ -135,9 +141,10 @@ engine::PrefabPtr SlideBar(const std::string& biome, engine::MaterialPtr a, engi
 engine::PrefabPtr ShakeFall(const std::string& biome, engine::MaterialPtr a, engine::MaterialPtr b) {
     return engine::MakePrefab("ShakeFallTree" + biome, [a, b](GameObject& root) {
         root.SetTag("Obstacle");
-        Trigger(root, Vec3(0.f, 2.f, 0.f), Vec3(1.5f, 5.f, 1.5f));
+        HazardVolume(root, Vec3(0.f, 2.f, 0.f), Vec3(1.5f, 5.f, 1.5f));
         GameObject* pivot = engine::CreateGameObject("Root", &root.transform());
         Variants(Holder(*pivot), {Vec3(1.f, 5.f, 1.f), Vec3(1.4f, 4.f, 1.4f)}, a, b);
+        attachFallTrigger(root);
     });
 }
 
@@ -146,7 +153,7 @@ engine::PrefabPtr Hostile(const std::string& name, const char* sound, engine::Ma
     return engine::MakePrefab(name, [a, b, sound](GameObject& root) {
         root.SetTag("Obstacle");
         // Deep enough to hold both ray origins of the mover, so its own volume never blocks them.
-        Trigger(root, Vec3(0.f, 0.75f, 0.f), Vec3(1.2f, 1.5f, 1.6f));
+        HazardVolume(root, Vec3(0.f, 0.75f, 0.f), Vec3(1.2f, 1.5f, 1.6f));
         Variants(Holder(root), {Vec3(1.f, 1.2f, 1.6f), Vec3(1.2f, 1.4f, 1.4f)}, a, b);
         root.AddComponent<EnemyScript>();
         root.AddComponent<PlaySoundNearPlayer>()->animalName = sound;
@@ -158,7 +165,7 @@ engine::PrefabPtr Vehicle(const std::string& name, const char* sound, float spee
     return engine::MakePrefab(name, [a, b, sound, speed, hazard](GameObject& root) {
         if (hazard) {
             root.SetTag("Obstacle");
-            Trigger(root, Vec3(0.f, 0.75f, 0.f), Vec3(2.f, 1.5f, 3.5f));
+            HazardVolume(root, Vec3(0.f, 0.75f, 0.f), Vec3(2.f, 1.5f, 3.5f));
         }
         Variants(Holder(root), {Vec3(2.f, 1.4f, 3.5f), Vec3(1.8f, 1.6f, 3.f)}, a, b);
         root.AddComponent<NoEnemyScript>()->moveSpeed = speed;
@@ -169,7 +176,7 @@ engine::PrefabPtr Vehicle(const std::string& name, const char* sound, float spee
 engine::PrefabPtr Flier(engine::MaterialPtr a, engine::MaterialPtr b) {
     return engine::MakePrefab("UfoFlier", [a, b](GameObject& root) {
         root.SetTag("Obstacle");
-        Trigger(root, Vec3(0.f), Vec3(3.f, 1.f, 3.f));
+        HazardVolume(root, Vec3(0.f), Vec3(3.f, 1.f, 3.f));
         Variants(Holder(root), {Vec3(3.f, 0.8f, 3.f), Vec3(2.5f, 1.f, 2.5f)}, a, b, "Sphere");
         root.AddComponent<FlyingEnemyScript>();
         root.AddComponent<PlaySoundNearPlayer>()->animalName = "UFO";
