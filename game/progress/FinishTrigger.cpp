@@ -8,6 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/progress/IsoTime.h"
+#include "game/online/OnlineManager.h"
+#include "game/profile/PlayerData.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
@@ -77,8 +79,16 @@ void FinishTrigger::sendVerify() {
     coinEnd = NotBuiltYet::Read("PointInfo.coinCount", coinEnd);
 
     lastRecord_ = BuildRecord();
+    OnlineManager* online = OnlineManager::Instance();
+    if (!online) {
+        engine::Log::Error("Run record not sent: no online manager");
+        return;
+    }
     sendState_ = SendState::InFlight;
-    NotBuiltYet::Skip("OnlineManager.SubmitRunData");
+    engine::Ref<FinishTrigger> self(this);
+    online->SubmitRunData(lastRecord_, [self](bool success, const std::string& message) {
+        if (self) self->OnVerifyReply(success, message);
+    });
 }
 
 FinishTrigger::Json FinishTrigger::BuildRecord() const {
@@ -89,7 +99,8 @@ FinishTrigger::Json FinishTrigger::BuildRecord() const {
     }
     Json drops = Json::array();
     for (int id : itemsDrop) drops.push_back(id);
-    const int level = NotBuiltYet::Read("PlayerData.level", 0);
+    const PlayerData* profile = PlayerData::Instance();
+    const int level = profile ? profile->level : 0;
     PlayerInfo* info = player_ ? player_->GetComponent<PlayerInfo>() : PlayerInfo::Instance();
     const std::string character = info ? info->currentCharacter : std::string("Tovik");
 

@@ -19,7 +19,7 @@ void buildTrack(GameSceneBuilder& b);         // level start, biome loader, segm
 void buildHits(GameSceneBuilder& b);          // hit handler, shield, crash camera state, fade overlay, safety volume
 void buildObstacles(GameSceneBuilder& b);     // ground, running and flying pools, enemies, roadside events
 void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing looks
-void buildProfile(GameSceneBuilder& b);       // item catalog, player profile
+void buildProfile(GameSceneBuilder& b);       // item catalog, player profile, online services
 void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
 
 // Obstacle templates call these on their parts: a trigger volume that hits
