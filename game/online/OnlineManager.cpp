@@ -22,12 +22,6 @@ namespace {
 using Json = OnlineManager::Json;
 using Result = engine::ServiceResult<Json>;
 
-// The error box of the UI shell; every text shown there is logged too.
-void ShowError(const std::string& text) {
-    engine::Log::Info("Error box: " + text);
-    NotBuiltYet::Skip("UIManager.ShowError");
-}
-
 void PlayMagnet() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayMagnet();
 }
@@ -84,6 +78,11 @@ void Answer(const Cb& callback, A&&... args) {
 }
 
 }  // namespace
+
+void OnlineManager::ShowError(const std::string& text) {
+    engine::Log::Info("Error box: " + text);
+    NotBuiltYet::Skip("UIManager.ShowError");
+}
 
 std::optional<std::string> OnlineManager::UID() const {
     if (!user) return std::nullopt;
@@ -170,7 +169,7 @@ void OnlineManager::CreatePlayerData(const std::string& username, CompleteCallba
         if (!r.ok()) {
             Answer(onComplete, false);
             const engine::ServiceError* first = FirstUnderlying(r);
-            ShowError("Profile creation failed: " + (first ? first->message : std::string()));
+            OnlineManager::ShowError("Profile creation failed: " + (first ? first->message : std::string()));
             return;
         }
         NotBuiltYet::Skip("UIManager.mainMenu.show");
@@ -184,7 +183,7 @@ void OnlineManager::CallPlayFunction(int lifeInput, Callback callback) {
         if (!r.ok()) {
             engine::Log::Error("play failed: " + FailureText(r));
             const std::string text = FunctionMessageOr(r, "เกิดข้อผิดพลาด กรุณาลองใหม่");
-            ShowError(text);
+            OnlineManager::ShowError(text);
             Answer(callback, false, text);
             return;
         }
@@ -212,7 +211,7 @@ void OnlineManager::CallGetMyRank(RankCallback callback) {
     Call("getMyRank", std::nullopt, [callback](const Result& r) {
         if (!r.ok()) {
             engine::Log::Error("getMyRank failed: " + FailureText(r));
-            ShowError(FunctionMessageOr(r, "Failed to fetch leaderboard."));
+            OnlineManager::ShowError(FunctionMessageOr(r, "Failed to fetch leaderboard."));
             Answer(callback, false, -1);
             return;
         }
@@ -351,7 +350,7 @@ void ShopContinuation(const char* function, const Result& r, const char* numberK
         if (logFailure) engine::Log::Error(std::string(function) + " failed: " + FailureText(r));
         const std::string text = failureText(r);
         Answer(callback, false, text, -1);
-        if (errorBox) ShowError(errorBox(text));
+        if (errorBox) OnlineManager::ShowError(errorBox(text));
         return;
     }
     ShopReply reply;

@@ -149,7 +149,7 @@ void FinishTrigger::OnVerifyReply(bool success, const std::string& message) {
         return;
     }
     if (state != GameState::GameOver) return;
-    NotBuiltYet::Skip("UIManager.ShowError");
+    OnlineManager::ShowError("Internet connection required to save progress. Please try again.");
     NotBuiltYet::Skip("UIManager.gameOverPanel.show");
     engine::Log::Warning("⚠️ " + message);
 }
