@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -58,6 +59,15 @@ void PlayerMovement::Awake() {
     if (!controls_.Build(&error)) engine::Log::Error("PlayerMovement: input map not built: " + error);
     WireInput();
     RegisterOperations();
+
+    // The scene-start clear must not wait for Start: PlayerState switches this
+    // component off in its own Start, whichever of the two starts first, and a
+    // Start that has not run yet would then come at the first Play and blow up
+    // the obstacles ahead. A delayed call fires in the scene's first frame,
+    // after every Start, enabled or not. The pool is still empty then.
+    engine::Invoke(*this, "SceneStartClear", 0.f, [self = engine::Ref<PlayerMovement>(this)] {
+        if (self && self->refHolder_) self->refHolder_->ClearClosestObstacles(kSceneStartClear);
+    });
 }
 
 void PlayerMovement::OnEnable() { controls_.Enable(); }
@@ -67,11 +77,6 @@ void PlayerMovement::OnDisable() { controls_.Disable(); }
 void PlayerMovement::OnDestroy() {
     controls_.Disable();
     UnregisterOperations();
-}
-
-void PlayerMovement::Start() {
-    // The ground pool is still empty at the scene start, so this clears nothing.
-    if (refHolder_) refHolder_->ClearClosestObstacles(10);
 }
 
 void PlayerMovement::Update() {
