@@ -165,7 +165,7 @@ void PlayerMovement::RestoreCapsule() {
 }
 
 engine::Routine PlayerMovement::SlideTimer(engine::Ref<PlayerMovement> self, float seconds) {
-    co_await engine::Seconds(seconds);
+    co_await engine::Seconds{seconds};
     if (!self) co_return;
     self->RestoreCapsule();
     self->isSliding = false;
@@ -179,7 +179,7 @@ engine::Routine PlayerMovement::HoldShoot() { return HoldShootLoop(this); }
 engine::Routine PlayerMovement::HoldShootLoop(engine::Ref<PlayerMovement> self) {
     while (self && self->isShooting) {
         if (RefHolder* context = RefHolder::Instance()) context->passiveShoot();
-        co_await engine::Seconds(kShotInterval);
+        co_await engine::Seconds{kShotInterval};
     }
 }
 
