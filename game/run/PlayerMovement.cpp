@@ -61,10 +61,11 @@ void PlayerMovement::Awake() {
     RegisterOperations();
 
     // The scene-start clear must not wait for Start: PlayerState switches this
-    // component off in its own Start, whichever of the two starts first, and a
-    // Start that has not run yet would then come at the first Play and blow up
-    // the obstacles ahead. A delayed call fires in the scene's first frame,
-    // after every Start, enabled or not. The pool is still empty then.
+    // component off in its own Start, and when that comes first, this Start
+    // waits until the first Play, where the clear would blow up the obstacles
+    // ahead. A delayed call fires in the scene's first frame, after every
+    // Start, whatever their order and whether or not this component is on.
+    // The ground pool is still empty then.
     engine::Invoke(*this, "SceneStartClear", 0.f, [self = engine::Ref<PlayerMovement>(this)] {
         if (self && self->refHolder_) self->refHolder_->ClearClosestObstacles(kSceneStartClear);
     });
