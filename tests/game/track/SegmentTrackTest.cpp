@@ -65,14 +65,21 @@ TEST_F(SegmentTrackTest, ThreePiecesMakeAChainOfThree) {
     EXPECT_EQ(LaidZ(), (std::vector<float>{45.f, 90.f, 135.f}));
 }
 
+// Laid from z 0, and laid under a runner at 5,000 (from 4,995).
 TEST_F(SegmentTrackTest, OldestPieceMovesOnceTheRunnerIsSevenPastItsEnd) {
-    segments->SetSegments(MakePieces(5, "C"), "Test");
-    PlayerAt(29.5f);
-    Step(3);
-    EXPECT_EQ(LaidZ().front(), 0.f);
-    PlayerAt(29.6f);
-    Step();
-    EXPECT_EQ(LaidZ(), (std::vector<float>{45.f, 90.f, 135.f, 180.f, 225.f}));
+    for (float first : {0.f, 4995.f}) {
+        SCOPED_TRACE(first);
+        PlayerAt(first);
+        segments->SetSegments(MakePieces(5, "C"), "Test");
+        PlayerAt(first + 29.5f);
+        Step(3);
+        EXPECT_EQ(LaidZ().front(), first);
+        PlayerAt(first + 29.6f);
+        Step();
+        std::vector<float> expected;
+        for (int i = 1; i <= 5; ++i) expected.push_back(first + 45.f * static_cast<float>(i));
+        EXPECT_EQ(LaidZ(), expected);
+    }
 }
 
 TEST_F(SegmentTrackTest, OnePiecePerFrameUntilCaughtUp) {
@@ -113,14 +120,6 @@ TEST_F(SegmentTrackTest, HandOverLaysFromTheRunnersPiece) {
         for (size_t i = 0; i < laid.size(); ++i) EXPECT_FLOAT_EQ(laid[i], c.firstZ + 45.f * static_cast<float>(i));
         EXPECT_EQ(segments->currentSegment, static_cast<int>(c.firstZ / 45.f) + 5);
     }
-    // Laid under the runner at 5,000: nothing moves until it is 7 past the first piece's end.
-    PlayerAt(5000.f);
-    segments->SetSegments(MakePieces(5, "K"), "Test");
-    Step(3);
-    EXPECT_EQ(LaidZ().front(), 4995.f);
-    PlayerAt(5024.6f);
-    Step();
-    EXPECT_EQ(LaidZ(), (std::vector<float>{5040.f, 5085.f, 5130.f, 5175.f, 5220.f}));
 }
 
 // Far along a run, a biome change: the runner has a piece under it in every frame,
