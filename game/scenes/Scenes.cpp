@@ -33,6 +33,8 @@ void BuildGameScene(engine::World& w) {
     buildObstacles(b);
     buildShooting(b);
     buildHits(b);
+    buildProgress(b);
+    buildCoins(b);
     FailOnMissingReferences(b);
 }
 
