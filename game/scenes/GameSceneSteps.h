@@ -21,6 +21,8 @@ void buildObstacles(GameSceneBuilder& b);     // ground, running and flying pool
 void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing looks
 void buildProgress(GameSceneBuilder& b);      // point counter and HUD texts, checkpoint gate, progress bar, continue price
 void buildCoins(GameSceneBuilder& b);         // road coins and their looks, extra coin groups
+void buildProfile(GameSceneBuilder& b);       // item catalog, player profile
+void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
 
 // Obstacle templates call these on their parts: a trigger volume that hits
 // the runner (WalkableSideKill), an obstacle that falls as the runner nears.

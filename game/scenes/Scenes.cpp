@@ -35,6 +35,8 @@ void BuildGameScene(engine::World& w) {
     buildHits(b);
     buildProgress(b);
     buildCoins(b);
+    buildProfile(b);
+    buildRunRecord(b);
     FailOnMissingReferences(b);
 }
 
