@@ -17,6 +17,7 @@
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -144,7 +145,7 @@ void WalkableSideKill::playerHit() {
         return;
     }
 
-    NotBuiltYet::Skip("UIManager.StartRedScreen");
+    if (UIManager* shell = UIManager::Instance()) shell->StartRedScreen();
     NotBuiltYet::Skip("SoundFxExtra.ReducePitch");
     NotBuiltYet::Skip("FinishTrigger.heartLost");
     NotBuiltYet::Skip("FinishTrigger.heartDamage");

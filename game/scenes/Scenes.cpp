@@ -29,10 +29,12 @@ void BuildGameScene(engine::World& w) {
     buildPlayerMotion(b);
     buildEffects(b);
     linkRunCore(b);
+    buildUi(b);
     buildTrack(b);
     buildObstacles(b);
     buildShooting(b);
     buildHits(b);
+    linkUi(b);
     FailOnMissingReferences(b);
 }
 

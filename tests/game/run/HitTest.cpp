@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/run/FallTrigger.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/run/HitFixture.h"
 
 namespace game::testing {
@@ -71,11 +72,13 @@ TEST_F(HitTest, HurtHitCountsBlinksHopsDipsAndCostsALife) {
     SetSpeed(20.f);
     movement->isGrounded = true;
     Hit();
-    const std::vector<std::string> expected = {"UIManager.StartRedScreen", "SoundFxExtra.ReducePitch",
-                                               "FinishTrigger.heartLost", "FinishTrigger.heartDamage"};
+    const std::vector<std::string> expected = {"SoundFxExtra.ReducePitch", "FinishTrigger.heartLost",
+                                               "FinishTrigger.heartDamage"};
     std::vector<std::string> calls = TakeRecorded();
     calls.resize(std::min(calls.size(), expected.size()));
     EXPECT_EQ(calls, expected);
+    ASSERT_NE(UIManager::Instance(), nullptr);
+    EXPECT_TRUE(UIManager::Instance()->redScreen->activeSelf()) << "the hurt hit flashes the red screen";
     EXPECT_EQ(info->life, 5);
     EXPECT_TRUE(RefHolder::isImmortal);
     EXPECT_TRUE(movement->isJumping);
