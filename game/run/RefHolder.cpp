@@ -31,6 +31,7 @@
 #include "engine/render/Renderer.h"
 #include "game/effects/AudioManager.h"
 #include "game/run/GunFxManager.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -273,7 +274,7 @@ void RefHolder::passiveShoot() {
         renderer->material()->SetColor(bulletColor);
     }
     info->bullets -= 1;
-    NotBuiltYet::Skip("UIManager.updateBullets");
+    if (UIManager* shell = UIManager::Instance()) shell->updateBullets(info->bullets, info->maxBullets);
     if (gunFxManager) gunFxManager->playShootFx();
     engine::Destroy(shot, kShotLifetime);
 }

@@ -29,6 +29,7 @@ void BuildGameScene(engine::World& w) {
     buildPlayerMotion(b);
     buildEffects(b);
     linkRunCore(b);
+    buildUi(b);
     buildTrack(b);
     buildObstacles(b);
     buildShooting(b);
@@ -37,6 +38,7 @@ void BuildGameScene(engine::World& w) {
     buildCoins(b);
     buildProfile(b);
     buildRunRecord(b);
+    linkUi(b);
     FailOnMissingReferences(b);
 }
 
