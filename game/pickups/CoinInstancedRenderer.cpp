@@ -14,8 +14,9 @@
 #include "engine/render/Graphics.h"
 #include "game/effects/AudioManager.h"
 #include "game/pickups/CollectableRotate.h"
+#include "game/progress/FinishTrigger.h"
 #include "game/progress/PointInfo.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/progress/music.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
 
@@ -30,16 +31,6 @@ bool RunnerOnWings() {
     if (!context || !context->thePlayer) return false;
     const PlayerMovement* movement = context->thePlayer->GetComponent<PlayerMovement>();
     return movement && movement->useWing;
-}
-
-const char* TierCounter(CoinInstancedRenderer::Tier tier) {
-    switch (tier) {
-        case CoinInstancedRenderer::Tier::White: return "FinishTrigger.coinWhite";
-        case CoinInstancedRenderer::Tier::Red: return "FinishTrigger.coinRed";
-        case CoinInstancedRenderer::Tier::Yellow: return "FinishTrigger.coinYellow";
-        case CoinInstancedRenderer::Tier::Green: break;
-    }
-    return "FinishTrigger.coinGreen";
 }
 
 }  // namespace
@@ -65,9 +56,16 @@ const engine::MaterialPtr& CoinInstancedRenderer::MaterialAt(float playerZ) cons
 void CoinInstancedRenderer::coinPointer(float playerZ) {
     const Band& band = BandAt(playerZ);
     PointInfo::coinCount += band.value;
-    NotBuiltYet::Skip(TierCounter(band.tier));
-    NotBuiltYet::Skip("FinishTrigger.coinEnd");
-    NotBuiltYet::Skip("FinishTrigger.coinRun");
+    FinishTrigger* record = FinishTrigger::Instance();
+    if (!record) return;
+    switch (band.tier) {
+        case Tier::White: ++record->coinWhite; break;
+        case Tier::Red: ++record->coinRed; break;
+        case Tier::Yellow: ++record->coinYellow; break;
+        case Tier::Green: ++record->coinGreen; break;
+    }
+    record->coinEnd += band.value;
+    ++record->coinRun;
 }
 
 void CoinInstancedRenderer::Awake() { RegisterOperations(); }
@@ -111,7 +109,7 @@ void CoinInstancedRenderer::Update() {
             if (collected) {
                 if (AudioManager* audio = AudioManager::Instance()) audio->PlayCoinWithIncreasingPitch();
                 coinPointer(runner.z);
-                NotBuiltYet::Skip("music.musicPlay");
+                if (music* accumulator = music::Instanace()) accumulator->musicPlay();
             }
             coin = engine::Vec3(engine::Random::Range(-5.f, 5.f), engine::Random::Range(1.5f, 3.f), lastZPos);
             lastZPos += coinSpacing;

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/progress/IsoTime.h"
+#include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
@@ -66,7 +67,7 @@ void FinishTrigger::sendVerify() {
         return;
     }
     NotBuiltYet::Skip("UIManager.gameOverPanel.hide");
-    distanceTrue = RunnerZ() + NotBuiltYet::Read("PointInfo.addingPoint", 0.f);
+    distanceTrue = RunnerZ() + (PointInfo::Instance() ? static_cast<float>(PointInfo::Instance()->addingPoint) : 0.f);
     distancePlay = distanceTrue + static_cast<float>(heartStart);
     if (PlayerInfo* info = player_ ? player_->GetComponent<PlayerInfo>() : nullptr) heartEnd = info->life;
     sessionEndTime = IsoTime::UtcNow(kEndTimeShiftHours);
@@ -74,7 +75,7 @@ void FinishTrigger::sendVerify() {
     if (player_)
         if (auto* collider = player_->GetComponent<engine::Collider>()) collider->SetEnabled(false);
     heartLost = -heartDamage;
-    coinEnd = NotBuiltYet::Read("PointInfo.coinCount", coinEnd);
+    coinEnd = PointInfo::coinCount;
 
     lastRecord_ = BuildRecord();
     sendState_ = SendState::InFlight;

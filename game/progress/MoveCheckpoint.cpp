@@ -11,7 +11,7 @@
 #include "game/effects/ParticlesManager.h"
 #include "game/progress/PlayerProgressUI.h"
 #include "game/progress/PointInfo.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -42,7 +42,7 @@ void MoveCheckpoint::OnTriggerEnter(engine::Collider& other) {
                                              engine::Vec3(kFireworkScale), &runner, false);
     }
     setNewCheckPoint();
-    NotBuiltYet::Skip("UIManager.toggleCheckPoint");
+    if (UIManager* shell = UIManager::Instance()) shell->toggleCheckPoint();
 }
 
 void MoveCheckpoint::Awake() {

@@ -1,14 +1,14 @@
 // Scene data of the run's distance and checkpoints: the point counter with its
 // HUD texts, the checkpoint gate across the road, the progress bar towards it
-// and the continue price of the game-over screen. The HUD texts live under
-// "Canvas/ProgressHud"; the continue price is "Canvas/ContinuePrice", hidden
-// until the game-over panel shows it.
+// and the continue price of the game-over panel. The distance and coin texts
+// are the HUD's own ("Canvas/PlayingPanel/Progress/..."); the lives text and
+// the bar join them, the price ("Canvas/GameOverPanel/ContinuePrice") sits
+// under the credit continue.
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -18,6 +18,7 @@
 #include "game/progress/PlayerProgressUI.h"
 #include "game/progress/PointInfo.h"
 #include "game/scenes/GameSceneBuilder.h"
+#include "game/ui/UIManager.h"
 #include "game/scenes/GameSceneSteps.h"
 
 namespace game {
@@ -52,6 +53,11 @@ engine::Label* Text(GameSceneBuilder& b, const char* name, GameObject* parent, V
     return label;
 }
 
+engine::Label* LabelAt(GameObject& parent, const char* name) {
+    engine::Transform* at = parent.transform().Find(name);
+    return at ? at->gameObject().GetComponent<engine::Label>() : nullptr;
+}
+
 void GatePost(GameObject& gate, const char* name, const Vec3& at, const Vec3& size, const engine::MaterialPtr& look) {
     GameObject* post = engine::CreateGameObject(name, &gate.transform());
     post->transform().SetLocalPosition(at);
@@ -63,21 +69,21 @@ void GatePost(GameObject& gate, const char* name, const Vec3& at, const Vec3& si
 }  // namespace
 
 void buildProgress(GameSceneBuilder& b) {
+    UIManager* shell = b.canvas ? b.canvas->GetComponent<UIManager>() : nullptr;
     b.Require(b.playerRoot != nullptr, "player root (distance and checkpoints)");
     b.Require(b.managers != nullptr, "Managers (PointInfo)");
-    if (!b.playerRoot || !b.managers) return;
-    if (!b.canvas) {
-        b.canvas = b.Create("Canvas");
-        auto* canvas = b.canvas->AddComponent<engine::Canvas>();
-        canvas->scaleMode = engine::ScaleMode::ScaleWithScreenSize;
-    }
+    b.Require(shell && shell->playingPanel && shell->gameOverPanel, "UIManager HUD and game-over panel (progress)");
+    if (!b.playerRoot || !b.managers || !shell || !shell->playingPanel || !shell->gameOverPanel) return;
 
-    GameObject* hud = b.Create("ProgressHud", b.canvas);
+    // The HUD's distance and coin values are the shell's; the lives text joins them.
+    GameObject* hud = shell->playingPanel.get();
+    engine::Transform* progress = hud->transform().Find("Progress");
+    GameObject* values = progress ? &progress->gameObject() : hud;
     auto* points = b.managers->AddComponent<PointInfo>();
-    points->coinDisplay = Text(b, "CoinText", hud, Vec2(0.f, 1.f), Vec2(24.f, -20.f));
-    points->heartDisplay = Text(b, "HeartText", hud, Vec2(0.f, 1.f), Vec2(24.f, -80.f));
-    points->pointDisplay = Text(b, "DistanceText", hud, Vec2(1.f, 1.f), Vec2(-24.f, -20.f));
-    points->pointDisplay->alignment = engine::TextAnchor::UpperRight;
+    points->pointDisplay = LabelAt(*values, "DistanceText");
+    points->coinDisplay = LabelAt(*values, "CoinCountText");
+    points->heartDisplay = Text(b, "HeartText", values, Vec2(1.f, 1.f), Vec2(-160.f, -180.f));
+    points->heartDisplay->alignment = engine::TextAnchor::MiddleRight;
 
     GameObject* gate = b.Create("CheckpointGate");
     gate->transform().SetPosition(Vec3(0.f, 0.f, kFirstGateZ));
@@ -86,14 +92,17 @@ void buildProgress(GameSceneBuilder& b) {
     volume->SetCenter(kGateVolumeCenter);
     volume->SetSize(kGateVolumeSize);
     gate->AddComponent<MoveCheckpoint>();
+    shell->checkpoint = gate;
     auto look = engine::Material::Make(engine::Material::kStandardShader, "CheckpointGate");
     look->SetColor(engine::Color(0.95f, 0.95f, 0.2f, 1.f));
     GatePost(*gate, "LeftPost", Vec3(-6.f, 3.f, 0.f), Vec3(0.5f, 6.f, 0.5f), look);
     GatePost(*gate, "RightPost", Vec3(6.f, 3.f, 0.f), Vec3(0.5f, 6.f, 0.5f), look);
     GatePost(*gate, "Banner", Vec3(0.f, 6.2f, 0.f), Vec3(12.5f, 0.8f, 0.3f), look);
 
-    GameObject* barObject = UiElement(b, "ProgressBar", hud, Vec2(0.5f, 1.f), Vec2(0.f, -30.f), Vec2(600.f, 24.f));
-    barObject->AddComponent<engine::Image>()->color = engine::Vec4(0.1f, 0.1f, 0.1f, 0.6f);
+    GameObject* barObject = UiElement(b, "ProgressBar", hud, Vec2(0.5f, 1.f), Vec2(0.f, -40.f), Vec2(600.f, 24.f));
+    auto* track = barObject->AddComponent<engine::Image>();
+    track->color = engine::Vec4(0.1f, 0.1f, 0.1f, 0.6f);
+    track->raycastTarget = false;
     auto* slider = barObject->AddComponent<engine::Slider>();
     slider->interactable = false;
     auto* bar = barObject->AddComponent<PlayerProgressUI>();
@@ -101,12 +110,11 @@ void buildProgress(GameSceneBuilder& b) {
     bar->finishLine = &gate->transform();
     bar->progressSlider = slider;
 
-    GameObject* price = UiElement(b, "ContinuePrice", b.canvas, Vec2(0.5f, 0.5f), Vec2(0.f, -120.f), Vec2(300.f, 64.f));
-    price->SetActive(false);
-    auto* priceText = price->AddComponent<engine::Label>();
-    priceText->fontSize = 48.f;
-    priceText->alignment = engine::TextAnchor::MiddleCenter;
-    price->AddComponent<GameOverCal>()->respawnAmount = priceText;
+    // Under the credit continue, whose price it shows.
+    GameObject* over = shell->gameOverPanel.get();
+    engine::Label* price = Text(b, "ContinuePrice", over, Vec2(0.5f, 1.f), Vec2(280.f, -560.f));
+    price->alignment = engine::TextAnchor::MiddleCenter;
+    over->AddComponent<GameOverCal>()->respawnAmount = price;
 
     b.Require(points->coinDisplay && points->heartDisplay && points->pointDisplay, "PointInfo HUD texts");
     b.Require(bar->finishLine && bar->progressSlider, "PlayerProgressUI gate and bar");

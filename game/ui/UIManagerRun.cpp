@@ -11,6 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/effects/AudioManager.h"
+#include "game/progress/MoveCheckpoint.h"
+#include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
@@ -66,9 +68,10 @@ void UIManager::CallPlayFunction() {
     if (info) info->loadBullet();
     // The heart pickup's chance rises by 0.003 a heart-skill level.
     NotBuiltYet::Skip("ItemManager.spawnChances");
-    NotBuiltYet::Skip("MoveCheckpoint.setNewCheckPoint");
+    if (MoveCheckpoint* gate = checkpoint ? checkpoint->GetComponent<MoveCheckpoint>() : nullptr)
+        gate->setNewCheckPoint();
     // Read after the checkpoint: the total includes the offset it starts from.
-    const float total = NotBuiltYet::Read("PointInfo.totalScore", 0.f);
+    const float total = PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f;
     PlayerMovement* movement =
         context && context->thePlayer ? context->thePlayer->GetComponent<PlayerMovement>() : nullptr;
     if (movement) {
@@ -140,7 +143,7 @@ void UIManager::FillGameOverPanel() {
     ui::Show(fadeOut, true);
     const float z = context && context->thePlayer ? context->thePlayer->transform().position().z : 0.f;
     const int multiplier = CoinMultiplier(z, NotBuiltYet::Read("PlayerData.highestScoreGlobal", 0.f));
-    const int coins = NotBuiltYet::Read("PointInfo.coinCount", 0);
+    const int coins = PointInfo::coinCount;
     ui::SetText(coin_gov, "Coins : " + std::to_string(coins) + " X" + std::to_string(multiplier));
     ui::SetText(totalCoin_gov, "Total : " + std::to_string(multiplier * coins));
     ui::SetText(creditAmountGOV, std::to_string(NotBuiltYet::Read("PlayerData.credit", 0)));
