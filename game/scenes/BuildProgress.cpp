@@ -105,7 +105,8 @@ void buildProgress(GameSceneBuilder& b) {
     track->raycastTarget = false;
     auto* slider = barObject->AddComponent<engine::Slider>();
     slider->interactable = false;
-    auto* bar = barObject->AddComponent<PlayerProgressUI>();
+    // On the managers, not the HUD: the gate restarts the bar at Play, before the HUD shows.
+    auto* bar = b.managers->AddComponent<PlayerProgressUI>();
     bar->player = &b.playerRoot->transform();
     bar->finishLine = &gate->transform();
     bar->progressSlider = slider;
