@@ -1,3 +1,4 @@
+#include "game/ui/UIManager.h"
 #include "game/online/OnlineManager.h"
 
 #include "engine/core/Application.h"
@@ -81,7 +82,7 @@ void Answer(const Cb& callback, A&&... args) {
 
 void OnlineManager::ShowError(const std::string& text) {
     engine::Log::Info("Error box: " + text);
-    NotBuiltYet::Skip("UIManager.ShowError");
+    if (UIManager* shell = UIManager::Instance()) shell->ShowError(text);
 }
 
 std::optional<std::string> OnlineManager::UID() const {
@@ -146,7 +147,7 @@ void OnlineManager::LoadPlayerDataFromStore() {
             }
             if (!r.value.exists) {
                 engine::Log::Warning("No player document yet: a new player");
-                NotBuiltYet::Skip("UIManager.mainMenu.hide");
+                if (UIManager* shell = UIManager::Instance(); shell && shell->mainMenu) shell->mainMenu->SetActive(false);
                 NotBuiltYet::Skip("OnlineManager.ShowInputDialog");
                 return;
             }
@@ -172,7 +173,7 @@ void OnlineManager::CreatePlayerData(const std::string& username, CompleteCallba
             OnlineManager::ShowError("Profile creation failed: " + (first ? first->message : std::string()));
             return;
         }
-        NotBuiltYet::Skip("UIManager.mainMenu.show");
+        if (UIManager* shell = UIManager::Instance(); shell && shell->mainMenu) shell->mainMenu->SetActive(true);
         if (self) self->LoadPlayerDataFromStore();
         Answer(onComplete, true);
     });
@@ -228,7 +229,8 @@ void OnlineManager::CallGetMyRank(RankCallback callback) {
             return;
         }
         try {
-            if (engine::Application::version() != version) NotBuiltYet::Skip("UIManager.UpdateVersion");
+            if (engine::Application::version() != version)
+                if (UIManager* shell = UIManager::Instance()) shell->UpdateVersion();
             Answer(callback, true, rank);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("getMyRank: ") + e.what());

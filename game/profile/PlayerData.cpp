@@ -1,3 +1,5 @@
+#include "game/progress/PointInfo.h"
+#include "game/ui/UIManager.h"
 #include "game/profile/PlayerData.h"
 
 #include <algorithm>
@@ -107,7 +109,7 @@ void PlayerData::SetPlayerData(const Json& document) {
         maxDistance = best.get<float>();
         const auto offset = JsonHelper::RoundToInt32(best.get<double>());
         if (!offset) WrongKind("highestDistance", best, "a distance in the 32-bit range");
-        NotBuiltYet::Skip("PointInfo.innitPoint");
+        if (PointInfo* points = PointInfo::Instance()) points->innitPoint(*offset);
         // 2.
         maxHeart = NeedInt(document, "maxLife");
         level = NeedInt(document, "level");
@@ -186,7 +188,7 @@ void PlayerData::SetPlayerData(const Json& document) {
                 if (!self) return;
                 if (success) {
                     self->rankingOverall = overall;
-                    NotBuiltYet::Skip("UIManager.UpdateRankingOverall");
+                    if (UIManager* shell = UIManager::Instance()) shell->UpdateRankingOverall(overall);
                 } else {
                     engine::Log::Warning("⚠️ ไม่สามารถโหลดอันดับได้");
                     self->rankingOverall = 0;
@@ -198,7 +200,10 @@ void PlayerData::SetPlayerData(const Json& document) {
     }
 }
 
-void PlayerData::AutoUpdateText() { NotBuiltYet::Skip("UIManager.UpdateText"); }
+void PlayerData::AutoUpdateText() {
+    if (UIManager* shell = UIManager::Instance())
+        shell->UpdateText(life, coin, rank, username, maxDistance, maxHeart, rankingOverall);
+}
 
 void PlayerData::Awake() {
     if (instance_ && instance_.get() != this) {

@@ -1,3 +1,4 @@
+#include "game/ui/UIManager.h"
 #include "game/progress/FinishTrigger.h"
 
 #include "engine/core/GameObject.h"
@@ -10,6 +11,7 @@
 #include "game/progress/IsoTime.h"
 #include "game/online/OnlineManager.h"
 #include "game/profile/PlayerData.h"
+#include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
@@ -67,8 +69,9 @@ void FinishTrigger::sendVerify() {
         engine::Log::Warning("Run record: a send is still waiting for its answer; this one is ignored");
         return;
     }
-    NotBuiltYet::Skip("UIManager.gameOverPanel.hide");
-    distanceTrue = RunnerZ() + NotBuiltYet::Read("PointInfo.addingPoint", 0.f);
+    UIManager* shell = UIManager::Instance();
+    if (shell && shell->gameOverPanel) shell->gameOverPanel->SetActive(false);
+    distanceTrue = RunnerZ() + (PointInfo::Instance() ? static_cast<float>(PointInfo::Instance()->addingPoint) : 0.f);
     distancePlay = distanceTrue + static_cast<float>(heartStart);
     if (PlayerInfo* info = player_ ? player_->GetComponent<PlayerInfo>() : nullptr) heartEnd = info->life;
     sessionEndTime = IsoTime::UtcNow(kEndTimeShiftHours);
@@ -76,7 +79,7 @@ void FinishTrigger::sendVerify() {
     if (player_)
         if (auto* collider = player_->GetComponent<engine::Collider>()) collider->SetEnabled(false);
     heartLost = -heartDamage;
-    coinEnd = NotBuiltYet::Read("PointInfo.coinCount", coinEnd);
+    coinEnd = PointInfo::coinCount;
 
     lastRecord_ = BuildRecord();
     OnlineManager* online = OnlineManager::Instance();
@@ -150,7 +153,7 @@ void FinishTrigger::OnVerifyReply(bool success, const std::string& message) {
     }
     if (state != GameState::GameOver) return;
     OnlineManager::ShowError("Internet connection required to save progress. Please try again.");
-    NotBuiltYet::Skip("UIManager.gameOverPanel.show");
+    if (UIManager* shell = UIManager::Instance(); shell && shell->gameOverPanel) shell->gameOverPanel->SetActive(true);
     engine::Log::Warning("⚠️ " + message);
 }
 

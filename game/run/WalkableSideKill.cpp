@@ -19,6 +19,7 @@
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -146,7 +147,7 @@ void WalkableSideKill::playerHit() {
         return;
     }
 
-    NotBuiltYet::Skip("UIManager.StartRedScreen");
+    if (UIManager* shell = UIManager::Instance()) shell->StartRedScreen();
     if (auto* hits = SoundFxExtra::Instance()) hits->ReducePitch();
     if (auto* record = FinishTrigger::Instance()) {
         record->heartLost -= 1;

@@ -9,7 +9,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "game/run/PlayerInfo.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/online/OnlineFixture.h"
 
 namespace game::testing {
@@ -178,6 +180,10 @@ TEST_F(OnlineTest, FailedCallsGiveTheirTextsAndTheErrorBoxInItsPlace) {
         c.answer(functions());
         EXPECT_EQ(events, c.events);
     }
+    UIManager* shell = UIManager::Instance();
+    ASSERT_TRUE(shell && shell->errorMessageText && shell->errorMessagePanel);
+    EXPECT_EQ(shell->errorMessageText->text(), "Unable to send the item. Please try again.");
+    EXPECT_TRUE(shell->errorMessagePanel->activeSelf()) << "the box is the shell's";
 }
 
 TEST_F(OnlineTest, PlayStoresTheSentLivesAndRankTestsTheVersion) {
@@ -200,12 +206,14 @@ TEST_F(OnlineTest, PlayStoresTheSentLivesAndRankTestsTheVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         engine::Application::SetVersion(c.app);
-        NotBuiltYet::StartRecording();
+        UIManager* shell = UIManager::Instance();
+        ASSERT_TRUE(shell && shell->mainMenu);
+        shell->mainMenu->SetActive(true);
         bool answered = false;
         online->CallGetMyRank([&](bool ok, int) { answered = ok; });
         functions().Reply(Json::parse(c.reply));
         EXPECT_TRUE(answered);
-        EXPECT_EQ(Recorded("UIManager.UpdateVersion"), c.prompt ? 1 : 0);
+        EXPECT_EQ(shell->mainMenu->activeSelf(), !c.prompt) << "the update prompt hides the menu";
     }
     engine::Application::SetVersion("1.0.0");
 }

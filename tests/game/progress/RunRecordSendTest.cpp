@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/online/OnlineFixture.h"
 
 namespace game::testing {
@@ -38,12 +39,14 @@ TEST_F(RunRecordSendTest, ASecondSendWhileTheFirstIsOpenIsIgnoredAndARetryAfterA
     ASSERT_EQ(Sends(), 1u);
     EXPECT_EQ(fakes.functions->calls[0].payload->at("heartDamage"), 1);
 
-    NotBuiltYet::StartRecording();
+    UIManager* shell = UIManager::Instance();
+    ASSERT_TRUE(shell && shell->gameOverPanel);
+    EXPECT_FALSE(shell->gameOverPanel->activeSelf()) << "the send hides the game-over panel";
     fakes.functions->Fail(engine::ServiceError::Other("offline"));
     EXPECT_EQ(record->sendState(), FinishTrigger::SendState::Failed);
     EXPECT_EQ(events, (std::vector<std::string>{
                           "box: Internet connection required to save progress. Please try again."}));
-    EXPECT_EQ(Recorded("UIManager.gameOverPanel.show"), 1) << "the panel comes back for a retry";
+    EXPECT_TRUE(shell->gameOverPanel->activeSelf()) << "the panel comes back for a retry";
 
     record->sendVerify();
     ASSERT_EQ(Sends(), 2u);

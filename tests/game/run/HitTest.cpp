@@ -13,6 +13,7 @@
 #include "game/progress/SoundFxExtra.h"
 #include "game/run/FallTrigger.h"
 #include "game/tables/RunRecordSteps.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/run/HitFixture.h"
 
 namespace game::testing {
@@ -77,7 +78,8 @@ TEST_F(HitTest, HurtHitCountsBlinksHopsDipsAndCostsALife) {
     SetSpeed(20.f);
     movement->isGrounded = true;
     Hit();
-    EXPECT_EQ(Recorded("UIManager.StartRedScreen"), 1);
+    ASSERT_NE(UIManager::Instance(), nullptr);
+    EXPECT_TRUE(UIManager::Instance()->redScreen->activeSelf()) << "the hurt hit flashes the red screen";
     ASSERT_TRUE(FinishTrigger::Instance() && SoundFxExtra::Instance());
     EXPECT_EQ(FinishTrigger::Instance()->heartDamage, 1);
     EXPECT_EQ(FinishTrigger::Instance()->heartLost, -1);
