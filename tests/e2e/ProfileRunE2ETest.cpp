@@ -12,21 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/TraceLines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded()) records.push_back(std::move(r));
-    }
-    return records;
-}
+using e2e::ReadLines;
 
 TEST(ProfileRunE2ETest, SignInLoadRunSendOnceAndReadTheProfileAgain) {
     const fs::path dir = fs::temp_directory_path() / ("profile_e2e_" + std::to_string(::getpid()));
