@@ -108,7 +108,10 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
 };
 
 // Wait for a scaled time in seconds (frozen while the time scale is 0).
+// (Constructors rather than aggregates: `Seconds(t)` then builds with every
+// C++20 compiler, not only those that take parenthesised aggregate init.)
 struct Seconds {
+    constexpr Seconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
@@ -116,6 +119,7 @@ struct Seconds {
 };
 // Wait for unscaled (real) seconds.
 struct SecondsRealtime {
+    constexpr SecondsRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;

@@ -212,7 +212,7 @@ struct PhysicsWorld::Impl {
     bool delivering = false;
 };
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(World&) : impl_(std::make_unique<Impl>()) {
     // Pairs are found in the step, with a persistent stack: moving a proxy
     // then allocates nothing.
     impl_->broadphase.m_deferedcollide = true;
