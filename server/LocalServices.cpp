@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/services/ServiceQueue.h"
 #include "engine/services/ServiceSettings.h"
+#include "server/LocalAdverts.h"
 #include "server/LocalGoogleSignIn.h"
 
 namespace server {
@@ -98,7 +99,11 @@ engine::ServiceSet LocalServices::Services(bool phone) {
     set.documents = self;
     set.functions = self;
     set.dependencies = self;
-    if (phone) set.googleSignIn = std::make_shared<LocalGoogleSignIn>(self, dataDir_);
+    if (phone) {
+        set.googleSignIn = std::make_shared<LocalGoogleSignIn>(self, dataDir_);
+        set.adverts = std::make_shared<LocalAdverts>();
+        set.phoneWindow = std::make_shared<LocalPhoneWindow>();
+    }
     return set;
 }
 
