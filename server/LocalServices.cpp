@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/services/ServiceQueue.h"
@@ -60,6 +61,33 @@ bool ServerOwned(const std::string& collection) {
     return collection == "players" || collection == "New_Leaderboard";
 }
 
+// The buy prices of items, when the settings file sets them:
+// "buyPriceFactor" (a whole number from 1) and "buyPrices" {"ITEM ID": price}.
+void ReadPriceSettings(const std::filesystem::path& dataDir, FunctionOptions& functions) {
+    if (auto factor = engine::ServiceSettings::GetValue(dataDir, "buyPriceFactor")) {
+        if (factor->is_number_integer() && factor->get<long long>() >= 1 && factor->get<long long>() <= 1000000)
+            functions.buyPriceFactor = factor->get<int>();
+        else
+            engine::Log::Warning("The setting buyPriceFactor must be a whole number from 1; the default applies");
+    }
+    if (auto prices = engine::ServiceSettings::GetValue(dataDir, "buyPrices")) {
+        if (!prices->is_object()) {
+            engine::Log::Warning("The setting buyPrices must map item ids to prices; it is ignored");
+            return;
+        }
+        for (auto it = prices->begin(); it != prices->end(); ++it) {
+            char* end = nullptr;
+            const long id = std::strtol(it.key().c_str(), &end, 10);
+            if (end == it.key().c_str() || *end || !it->is_number_integer() || it->get<long long>() < 1 ||
+                it->get<long long>() > 2000000000) {
+                engine::Log::Warning("The setting buyPrices has a bad entry \"" + it.key() + "\"; it is ignored");
+                continue;
+            }
+            functions.buyPrices[static_cast<int>(id)] = it->get<int>();
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<LocalServices> LocalServices::Open(const LocalServicesOptions& options) {
@@ -73,8 +101,10 @@ std::shared_ptr<LocalServices> LocalServices::Open(const LocalServicesOptions& o
     }
     s->db_ = Database::Open(file, &s->openReport_);
     s->store_ = std::make_unique<LocalStore>(*s->db_, options.passwordIterations);
+    FunctionOptions functions = options.functions;
+    if (!memory) ReadPriceSettings(options.dataDir, functions);
     s->functions_ = std::make_unique<GameFunctions>(*s->store_, options.tables ? *options.tables : ServerTables::Game(),
-                                                    options.functions);
+                                                    functions);
     s->tokenKey_ = memory ? engine::ServiceSettings::RandomSecret(32)
                           : engine::ServiceSettings::GetOrCreate(options.dataDir, "googleTokenKey",
                                                                  [] { return engine::ServiceSettings::RandomSecret(32); });

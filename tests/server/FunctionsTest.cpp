@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "ServerFixture.h"
+#include "engine/services/ServiceSettings.h"
 
 namespace server::testing {
 namespace {
@@ -203,13 +205,14 @@ TEST_F(FunctionsTest, ShopCallsMoveCoinsCreditAndItemsByTheSharedPrices) {
 }
 
 TEST_F(FunctionsTest, TheBuyPriceIsASetting) {
-    functionOptions.buyPriceFactor = 3;
-    functionOptions.buyPrices = {{601, 7}};
+    std::ofstream(dir / engine::ServiceSettings::kFileName)
+        << R"({"buyPriceFactor": 3, "buyPrices": {"601": 7, "x": 5, "602": -1}})";
     Open();
     const std::string uid = NewPlayer("Alice");
     Edit(uid, [](Json& d) { d["credit"] = 100; });
     EXPECT_EQ(Call("buyItem", Json{{"itemId", 101}}).value["buyPrice"], 6);
     EXPECT_EQ(Call("buyItem", Json{{"itemId", 601}}).value["buyPrice"], 7);
+    EXPECT_EQ(Call("buyItem", Json{{"itemId", 602}}).value["buyPrice"], 600) << "a bad entry is ignored";
     EXPECT_EQ(Player(uid)["credit"], 87);
 }
 
