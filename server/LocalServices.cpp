@@ -56,6 +56,21 @@ std::string Sign(const std::string& key, const std::string& body) {
     return Hex(mac, len);
 }
 
+// Runs one account operation in a transaction and answers with its outcome;
+// a store failure rolls back and answers with a fault.
+template <class Operation>
+void AccountCall(Database& db, const engine::ServiceCallback<AccountUser>& done, Operation operation) {
+    try {
+        Database::Transaction tx(db);
+        AccountOutcome outcome = operation();
+        tx.Commit();
+        Answer(done, FromOutcome(outcome));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Account store: ") + e.what());
+        Answer(done, StoreFault<AccountUser>("The account service failed."));
+    }
+}
+
 // The collections only the server functions write.
 bool ServerOwned(const std::string& collection) {
     return collection == "players" || collection == "New_Leaderboard";
@@ -143,28 +158,12 @@ std::optional<AccountUser> LocalServices::CurrentUser() const { return store_->C
 
 void LocalServices::CreateUserWithEmailAndPassword(const std::string& email, const std::string& password,
                                                    engine::ServiceCallback<AccountUser> done) {
-    try {
-        Database::Transaction tx(*db_);
-        auto outcome = store_->CreateAccount(email, password);
-        tx.Commit();
-        Answer(done, FromOutcome(outcome));
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Account store: ") + e.what());
-        Answer(done, StoreFault<AccountUser>("The account service failed."));
-    }
+    AccountCall(*db_, done, [&] { return store_->CreateAccount(email, password); });
 }
 
 void LocalServices::SignInWithEmailAndPassword(const std::string& email, const std::string& password,
                                                engine::ServiceCallback<AccountUser> done) {
-    try {
-        Database::Transaction tx(*db_);
-        auto outcome = store_->SignIn(email, password);
-        tx.Commit();
-        Answer(done, FromOutcome(outcome));
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Account store: ") + e.what());
-        Answer(done, StoreFault<AccountUser>("The account service failed."));
-    }
+    AccountCall(*db_, done, [&] { return store_->SignIn(email, password); });
 }
 
 void LocalServices::SignInWithCredential(const engine::AccountCredential& credential,
@@ -177,15 +176,9 @@ void LocalServices::SignInWithCredential(const engine::AccountCredential& creden
                                   "The supplied auth credential is malformed or has expired."}));
         return;
     }
-    try {
-        Database::Transaction tx(*db_);
-        auto outcome = store_->SignInExternal(credential.provider, subject, identity->email, identity->displayName);
-        tx.Commit();
-        Answer(done, FromOutcome(outcome));
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Account store: ") + e.what());
-        Answer(done, StoreFault<AccountUser>("The account service failed."));
-    }
+    AccountCall(*db_, done, [&] {
+        return store_->SignInExternal(credential.provider, subject, identity->email, identity->displayName);
+    });
 }
 
 void LocalServices::SignOut() {
