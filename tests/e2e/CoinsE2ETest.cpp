@@ -8,21 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/JsonLines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded()) records.push_back(std::move(r));
-    }
-    return records;
-}
+using e2e::ReadJsonLines;
 
 // A run from a best distance of 7,400 with the magnet held on: the run starts
 // from the checkpoint offset 5,000, Play puts the first gate at track position
@@ -50,7 +43,7 @@ TEST(CoinsE2ETest, RunFromTheCheckpointOffsetCollectsRoadCoinsWithTheMagnet) {
 
     bool offsetLogged = false, nextLogged = false, gateLogged = false;
     int coinSounds = 0, lastCoins = 0;
-    for (const Json& r : ReadLines(trace)) {
+    for (const Json& r : ReadJsonLines(trace)) {
         const std::string kind = r.value("kind", "");
         if (kind == "log") {
             const std::string text = r.value("text", "");

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
@@ -47,12 +46,6 @@ protected:
     void TearDown() override {
         CollectableRotate::MagnetEnable = false;
         RunCoreTest::TearDown();
-    }
-    int CoinSounds() {
-        int n = 0;
-        for (const auto& e : world.GetSystem<engine::AudioSystem>().events())
-            if (e.kind != engine::AudioEventKind::Stop && e.clipName() == "coinFx") ++n;
-        return n;
     }
 
     CoinInstancedRenderer* coins = nullptr;
@@ -103,7 +96,7 @@ TEST_F(CoinsTest, MagnetPullsWithinTenAndCollectsInTheFrameTheCoinComesWithinRea
         PointInfo::coinCount = 0;
         const int accumulated = record->coinRun;
         const float summary = music::Instanace()->summary;
-        const int sounds = CoinSounds();
+        const int sounds = SoundPlays("coinFx");
         const float front = coins->lastZPos;
         CollectableRotate::MagnetEnable = c.magnet;
         coins->coinPositions[0] = Vec3(0.f, 0.f, c.distance);
@@ -114,13 +107,13 @@ TEST_F(CoinsTest, MagnetPullsWithinTenAndCollectsInTheFrameTheCoinComesWithinRea
             EXPECT_EQ(collected, f == c.collectFrame) << "distance " << c.distance << " frame " << f;
         }
         if (c.collectFrame) {
-            EXPECT_EQ(CoinSounds(), sounds + 1);
+            EXPECT_EQ(SoundPlays("coinFx"), sounds + 1);
             EXPECT_EQ(record->coinRun, accumulated + 1);
             EXPECT_GT(music::Instanace()->summary, summary) << "the coin accumulator counts it";
             EXPECT_FLOAT_EQ(coins->coinPositions[0].z, front) << "laid again at the front";
         } else {
             EXPECT_FLOAT_EQ(coins->coinPositions[0].z, c.distance) << "not pulled";
-            EXPECT_EQ(CoinSounds(), sounds);
+            EXPECT_EQ(SoundPlays("coinFx"), sounds);
         }
     }
 }
@@ -129,7 +122,7 @@ TEST_F(CoinsTest, PassedCoinIsLaidAgainAtTheFrontSilently) {
     coins->coinPositions[0] = Vec3(4.f, 2.f, -6.f);   // more than 5 behind
     coins->coinPositions[1] = Vec3(4.f, 2.f, -4.9f);  // not yet
     const float front = coins->lastZPos;
-    const int sounds = CoinSounds();
+    const int sounds = SoundPlays("coinFx");
     Step();
     EXPECT_FLOAT_EQ(coins->coinPositions[0].z, front);
     EXPECT_FLOAT_EQ(coins->lastZPos, front + coins->coinSpacing);
@@ -140,7 +133,7 @@ TEST_F(CoinsTest, PassedCoinIsLaidAgainAtTheFrontSilently) {
     EXPECT_FLOAT_EQ(coins->coinPositions[1].z, -4.9f);
     EXPECT_EQ(PointInfo::coinCount, 0);
     EXPECT_EQ(record->coinRun, 0);
-    EXPECT_EQ(CoinSounds(), sounds);
+    EXPECT_EQ(SoundPlays("coinFx"), sounds);
 }
 
 TEST_F(CoinsTest, AllRoadCoinsAreOneInstancedDrawInTheRunnersBandLook) {
@@ -189,14 +182,14 @@ TEST_F(CoinsTest, WingFlightLiftsCoinsToTheFlightHeight) {
 TEST_F(CoinsTest, ExtraCoinOnContactAddsOneAndHidesWithoutRecordCounters) {
     auto* extra = world.FindObjectOfType<CollectableRotate>();
     ASSERT_NE(extra, nullptr);
-    const int sounds = CoinSounds();
+    const int sounds = SoundPlays("coinFx");
     Step(2);
     EXPECT_TRUE(extra->gameObject().activeSelf());
     player->transform().SetPosition(extra->transform().position() - Vec3(0.f, 1.f, 0.f));
     Step(4);
     EXPECT_FALSE(extra->gameObject().activeSelf());
     EXPECT_EQ(PointInfo::coinCount, 1);
-    EXPECT_EQ(CoinSounds(), sounds + 1);
+    EXPECT_EQ(SoundPlays("coinFx"), sounds + 1);
     EXPECT_EQ(record->coinRun, 0);
     EXPECT_EQ(record->coinEnd, 0);
     EXPECT_EQ(record->coinGreen, 0);
