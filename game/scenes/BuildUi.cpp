@@ -135,6 +135,9 @@ public:
         return go;
     }
 
+    // A plain object: no rectangle, no graphic.
+    GameObject* Object(GameObject* parent, const std::string& name) { return b_.Create(name, parent); }
+
     // An empty group that fills its parent (no graphic: it takes no presses).
     GameObject* Group(GameObject* parent, const std::string& name, bool active = true) {
         GameObject* go = b_.Create(name, parent);
@@ -587,7 +590,10 @@ void BuildSettings(Kit& kit, GameObject* canvas, UIManager& m) {
     GameObject* sound =
         kit.Window(canvas, "SoundSetting", "settings.sound", kit.Call(&UIManager::toggleSoundSettings), {1000.f, 600.f});
     kit.Text(sound, "MusicLabel", TopLeft(60.f, 170.f, 300.f, 80.f), "settings.music", 42.f, Anchor::MiddleLeft);
-    auto* audio = sound->AddComponent<AudioSettingsUI>();
+    // The settings' components live on an object that is always active, so the
+    // saved choices apply at every scene start, not when their panel first opens.
+    GameObject* keeper = kit.Object(canvas, "Settings");
+    auto* audio = keeper->AddComponent<AudioSettingsUI>();
     audio->musicSlider = kit.Slider(sound, "MusicSlider", TopLeft(380.f, 185.f, 540.f, 50.f));
     kit.Text(sound, "SfxLabel", TopLeft(60.f, 320.f, 300.f, 80.f), "settings.sfx", 42.f, Anchor::MiddleLeft);
     audio->sfxSlider = kit.Slider(sound, "SfxSlider", TopLeft(380.f, 335.f, 540.f, 50.f));
@@ -604,9 +610,9 @@ void BuildSettings(Kit& kit, GameObject* canvas, UIManager& m) {
 
     GameObject* video = kit.Window(canvas, "VideoSettingRoot", "settings.video",
                                    kit.Call(&UIManager::toggleVideoSetting), {1000.f, 560.f});
-    auto* ao = video->AddComponent<AmbientOcclusionToggle>();
+    auto* ao = keeper->AddComponent<AmbientOcclusionToggle>();
     ao->aoToggle = kit.Toggle(video, "AOToggle", TopLeft(120.f, 170.f, 760.f, 100.f), "settings.ao");
-    auto* shadows = video->AddComponent<ShadowToggle>();
+    auto* shadows = keeper->AddComponent<ShadowToggle>();
     shadows->shadowToggle = kit.Toggle(video, "ShadowToggle", TopLeft(120.f, 320.f, 760.f, 100.f), "settings.shadow");
     m.videoSettingRoot = video;
 

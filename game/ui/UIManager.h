@@ -183,6 +183,8 @@ public:
     void CloseBossHealthBar();
     void ShowBossDamage(engine::Vec3 worldPos, int damage, bool isCritical);
     void toggleCheckPoint();
+    // "CHECKPOINT" over the total score rounded down to a multiple of 100.
+    static std::string CheckpointText(float totalScore);
     void borrowCheckPoint(const std::string& text);
     void StartRedScreen();
     void ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop);
