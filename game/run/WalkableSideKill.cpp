@@ -13,6 +13,8 @@
 #include "engine/physics/Collider.h"
 #include "game/effects/AudioManager.h"
 #include "game/effects/ParticlesManager.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/progress/SoundFxExtra.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
@@ -146,9 +148,11 @@ void WalkableSideKill::playerHit() {
     }
 
     if (UIManager* shell = UIManager::Instance()) shell->StartRedScreen();
-    NotBuiltYet::Skip("SoundFxExtra.ReducePitch");
-    NotBuiltYet::Skip("FinishTrigger.heartLost");
-    NotBuiltYet::Skip("FinishTrigger.heartDamage");
+    if (auto* hits = SoundFxExtra::Instance()) hits->ReducePitch();
+    if (auto* record = FinishTrigger::Instance()) {
+        record->heartLost -= 1;
+        record->heartDamage += 1;
+    }
 
     if (playerInfo->life < 2) {
         if (auto* audio = AudioManager::Instance()) audio->PlayPain();

@@ -21,6 +21,8 @@ void buildObstacles(GameSceneBuilder& b);     // ground, running and flying pool
 void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing looks
 void buildUi(GameSceneBuilder& b);            // the canvas: panels, HUD, popups, dialogs, settings; the mascot
 void linkUi(GameSceneBuilder& b);             // the settings' sun and post-processing, the map's grade buttons
+void buildProfile(GameSceneBuilder& b);       // item catalog, player profile, online services
+void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
 
 // Obstacle templates call these on their parts: a trigger volume that hits
 // the runner (WalkableSideKill), an obstacle that falls as the runner nears.

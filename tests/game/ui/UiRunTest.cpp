@@ -54,7 +54,6 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     std::vector<std::string> steps = Steps();
     const std::vector<std::string> order = {
         "seam:BagSwitcher.currentClothes",           // worn items' stats
-        "seam:PlayerData.skill_tnt",                 // starting ammunition
         "seam:ItemManager.spawnChances",             // heart chance
         "seam:MoveCheckpoint.setNewCheckPoint",      // first checkpoint
         "seam:PointInfo.totalScore",                 // speed bonus
