@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
+#include "engine/l10n/Localization.h"
 #include "engine/services/HostedServices.h"
 #include "engine/ui/Button.h"
 #include "game/effects/AudioManager.h"
@@ -12,6 +13,9 @@
 #include "game/profile/PlayerData.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
+#include "game/ui/InputDialog.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UiShared.h"
 
 namespace game {
 
@@ -25,7 +29,7 @@ using Result = engine::ServiceResult<Json>;
 // The error box of the UI shell; every text shown there is logged too.
 void ShowError(const std::string& text) {
     engine::Log::Info("Error box: " + text);
-    NotBuiltYet::Skip("UIManager.ShowError");
+    if (UIManager* shell = UIManager::Instance()) shell->ShowError(text);
 }
 
 void PlayMagnet() {
@@ -147,13 +151,48 @@ void OnlineManager::LoadPlayerDataFromStore() {
             }
             if (!r.value.exists) {
                 engine::Log::Warning("No player document yet: a new player");
-                NotBuiltYet::Skip("UIManager.mainMenu.hide");
-                NotBuiltYet::Skip("OnlineManager.ShowInputDialog");
+                if (UIManager* shell = UIManager::Instance()) ui::Show(shell->mainMenu, false);
+                if (OnlineManager* online = OnlineManager::Instance()) online->ShowInputDialog();
                 return;
             }
             if (PlayerData* profile = PlayerData::Instance()) profile->SetPlayerData(r.value.data);
         });
     NotBuiltYet::Skip("OnlineManager.LoadLeaderboard");
+}
+
+void OnlineManager::ShowInputDialog() {
+    if (!inputDialog) inputDialog = engine::FindObjectOfType<InputDialog>(true);
+    if (!inputDialog) {
+        engine::Log::Error("❌ InputDialog is missing from the scene");
+        return;
+    }
+    inputDialog->gameObject().SetActive(true);
+    const std::string title = engine::Localization::GetString(UIManager::kTableName, "inputdialog.username");
+    const std::string placeholder = engine::Localization::GetString(UIManager::kTableName, "inputdialog.typehere");
+    engine::Ref<OnlineManager> self(this);
+    inputDialog->Show(title, placeholder, [self](const std::string& name) {
+        if (!self) return;
+        self->CreatePlayerData(name, [self](bool created) {
+            if (created) {
+                if (UIManager* shell = UIManager::Instance()) shell->ShowRewardBoss(100000, 0, 0);
+                if (AudioManager* audio = AudioManager::Instance()) audio->PlaySFXByName("coins");
+                return;
+            }
+            if (UIManager* shell = UIManager::Instance()) shell->ShowError("Name already exists or an error has occurred.");
+            if (self) self->ShowInputDialog();
+        });
+    });
+}
+
+void OnlineManager::LoadHighestScore() {
+    PlayerData* profile = PlayerData::Instance();
+    if (!profile) return;
+    if (!profile->leaderboardEntries || profile->leaderboardEntries->empty()) {
+        engine::Log::Warning("⚠️ ยังไม่มีข้อมูล leaderboard ในหน่วยความจำ (อาจยังโหลดอยู่)");
+        return;
+    }
+    profile->highestScoreGlobal = static_cast<float>(profile->leaderboardEntries->front().HighestDistance);
+    engine::Log::Info("Highest score: " + std::to_string(profile->leaderboardEntries->front().HighestDistance));
 }
 
 // --- calls --------------------------------------------------------------------
@@ -173,7 +212,7 @@ void OnlineManager::CreatePlayerData(const std::string& username, CompleteCallba
             ShowError("Profile creation failed: " + (first ? first->message : std::string()));
             return;
         }
-        NotBuiltYet::Skip("UIManager.mainMenu.show");
+        if (UIManager* shell = UIManager::Instance()) ui::Show(shell->mainMenu, true);
         if (self) self->LoadPlayerDataFromStore();
         Answer(onComplete, true);
     });
@@ -229,7 +268,8 @@ void OnlineManager::CallGetMyRank(RankCallback callback) {
             return;
         }
         try {
-            if (engine::Application::version() != version) NotBuiltYet::Skip("UIManager.UpdateVersion");
+            if (engine::Application::version() != version)
+                if (UIManager* shell = UIManager::Instance()) shell->UpdateVersion();
             Answer(callback, true, rank);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("getMyRank: ") + e.what());

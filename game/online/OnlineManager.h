@@ -25,6 +25,8 @@ class Button;
 
 namespace game {
 
+class InputDialog;
+
 class OnlineManager : public engine::Component {
 public:
     using Json = nlohmann::ordered_json;
@@ -48,6 +50,12 @@ public:
     void LoadPlayerDataFromStore();
 
     void CreatePlayerData(const std::string& username, CompleteCallback onComplete);
+    // The new player's name dialog; it opens again until a profile is made.
+    void ShowInputDialog();
+    // The global best distance from the first leaderboard row in memory, kept
+    // when no rows are loaded yet. No server call.
+    void LoadHighestScore();
+    engine::Ref<InputDialog> inputDialog;  // scene data; found in the scene when unset
     void CallPlayFunction(int lifeInput, Callback callback);
     void CallGetMyRank(RankCallback callback);
     void SubmitRunData(const Json& runData, Callback callback);

@@ -13,6 +13,7 @@
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
 #include "game/track/LevelControls.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -186,7 +187,7 @@ void PlayerData::SetPlayerData(const Json& document) {
                 if (!self) return;
                 if (success) {
                     self->rankingOverall = overall;
-                    NotBuiltYet::Skip("UIManager.UpdateRankingOverall");
+                    if (UIManager* shell = UIManager::Instance()) shell->UpdateRankingOverall(overall);
                 } else {
                     engine::Log::Warning("⚠️ ไม่สามารถโหลดอันดับได้");
                     self->rankingOverall = 0;
@@ -198,7 +199,10 @@ void PlayerData::SetPlayerData(const Json& document) {
     }
 }
 
-void PlayerData::AutoUpdateText() { NotBuiltYet::Skip("UIManager.UpdateText"); }
+void PlayerData::AutoUpdateText() {
+    if (UIManager* shell = UIManager::Instance())
+        shell->UpdateText(life, coin, rank, username, maxDistance, maxHeart, rankingOverall);
+}
 
 void PlayerData::Awake() {
     if (instance_ && instance_.get() != this) {

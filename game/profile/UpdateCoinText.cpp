@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/ui/Label.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/profile/PlayerData.h"
 
 namespace game {
 
 void UpdateCoinText::OnEnable() {
-    if (coinText) coinText->SetText(std::to_string(NotBuiltYet::Read("PlayerData.coin", 0)));
+    if (coinText) coinText->SetText(std::to_string(PlayerData::Instance() ? PlayerData::Instance()->coin : 0));
 }
 
 }  // namespace game

@@ -10,9 +10,12 @@
 #include "game/progress/IsoTime.h"
 #include "game/online/OnlineManager.h"
 #include "game/profile/PlayerData.h"
+#include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UiShared.h"
 #include "game/run/RefHolder.h"
 
 namespace game {
@@ -67,8 +70,8 @@ void FinishTrigger::sendVerify() {
         engine::Log::Warning("Run record: a send is still waiting for its answer; this one is ignored");
         return;
     }
-    NotBuiltYet::Skip("UIManager.gameOverPanel.hide");
-    distanceTrue = RunnerZ() + NotBuiltYet::Read("PointInfo.addingPoint", 0.f);
+    if (UIManager* shell = UIManager::Instance()) ui::Show(shell->gameOverPanel, false);
+    distanceTrue = RunnerZ() + (PointInfo::Instance() ? static_cast<float>(PointInfo::Instance()->addingPoint) : 0.f);
     distancePlay = distanceTrue + static_cast<float>(heartStart);
     if (PlayerInfo* info = player_ ? player_->GetComponent<PlayerInfo>() : nullptr) heartEnd = info->life;
     sessionEndTime = IsoTime::UtcNow(kEndTimeShiftHours);
@@ -76,7 +79,7 @@ void FinishTrigger::sendVerify() {
     if (player_)
         if (auto* collider = player_->GetComponent<engine::Collider>()) collider->SetEnabled(false);
     heartLost = -heartDamage;
-    coinEnd = NotBuiltYet::Read("PointInfo.coinCount", coinEnd);
+    coinEnd = PointInfo::coinCount;
 
     lastRecord_ = BuildRecord();
     OnlineManager* online = OnlineManager::Instance();
@@ -149,8 +152,10 @@ void FinishTrigger::OnVerifyReply(bool success, const std::string& message) {
         return;
     }
     if (state != GameState::GameOver) return;
-    NotBuiltYet::Skip("UIManager.ShowError");
-    NotBuiltYet::Skip("UIManager.gameOverPanel.show");
+    if (UIManager* shell = UIManager::Instance()) {
+        shell->ShowError(message);
+        ui::Show(shell->gameOverPanel, true);
+    }
     engine::Log::Warning("⚠️ " + message);
 }
 

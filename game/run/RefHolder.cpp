@@ -25,6 +25,7 @@
 #include "game/track/ObstacleReuser.h"
 #include "game/track/RunningObstacle.h"
 #include "game/run/FollowCamera.h"
+#include "game/pickups/CollectableRotate.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
@@ -361,7 +362,7 @@ engine::Routine EnableColliderLater(engine::Ref<RefHolder> self, float delay) {
 
 engine::Routine MagnetTimer() {
     co_await engine::Seconds(RefHolder::kMagnetSeconds);
-    NotBuiltYet::Skip("CollectableRotate.MagnetEnable");
+    CollectableRotate::MagnetEnable = false;
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ void BuildGameScene(engine::World& w) {
     buildObstacles(b);
     buildShooting(b);
     buildHits(b);
+    buildProgress(b);
+    buildCoins(b);
     buildProfile(b);
     buildRunRecord(b);
     linkUi(b);

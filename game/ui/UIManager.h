@@ -144,6 +144,8 @@ public:
     void UpdateRankingOverall(int rankingAll);
     void OnGoogleLoginClicked();
     void bypassLogin();
+    // The sign-in buttons' callback: on success the login slide and the menu.
+    void OnSignIn(bool success, const std::string& message);
     void OnLogoutGoogleClicked();
     void OpenRegister();
     void CloseRegister();

@@ -16,6 +16,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UITrace.h"
 #include "game/effects/AudioManager.h"
+#include "game/progress/PointInfo.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
@@ -87,7 +88,7 @@ engine::Routine UIManager::HideAfter(engine::Ref<engine::GameObject> panel, floa
 void UIManager::toggleCheckPoint() {
     ui::Show(checkPointPannel, true);
     engine::StartRoutine(*this, HideAfter(checkPointPannel, kBannerSeconds));
-    ui::SetText(checkPointText, CheckpointText(NotBuiltYet::Read("PointInfo.totalScore", 0.f)));
+    ui::SetText(checkPointText, CheckpointText(PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f));
 }
 
 std::string UIManager::CheckpointText(float totalScore) {

@@ -11,6 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/effects/AudioManager.h"
+#include "game/progress/MoveCheckpoint.h"
+#include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
@@ -18,6 +20,10 @@
 #include "game/run/RefHolder.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
+#include "game/online/OnlineManager.h"
+#include "game/profile/PlayerData.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/progress/IsoTime.h"
 
 namespace game {
 
@@ -66,9 +72,10 @@ void UIManager::CallPlayFunction() {
     if (info) info->loadBullet();
     // The heart pickup's chance rises by 0.003 a heart-skill level.
     NotBuiltYet::Skip("ItemManager.spawnChances");
-    NotBuiltYet::Skip("MoveCheckpoint.setNewCheckPoint");
+    if (MoveCheckpoint* gate = checkpoint ? checkpoint->GetComponent<MoveCheckpoint>() : nullptr)
+        gate->setNewCheckPoint();
     // Read after the checkpoint: the total includes the offset it starts from.
-    const float total = NotBuiltYet::Read("PointInfo.totalScore", 0.f);
+    const float total = PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f;
     PlayerMovement* movement =
         context && context->thePlayer ? context->thePlayer->GetComponent<PlayerMovement>() : nullptr;
     if (movement) {
@@ -89,11 +96,11 @@ void UIManager::CallPlayFunction() {
         engine::StartRoutine(*this, MoveForwardSmooth(Zorbel, kZorbelDistance, kZorbelSeconds));
         CrossFadeRun(Zorbel.get(), 0.1f);
     }
-    NotBuiltYet::Skip("FinishTrigger.sessionStartTime");
+    if (FinishTrigger* record = FinishTrigger::Instance()) record->sessionStartTime = IsoTime::UtcNow();
     ui::Show(mainMenu, false);
-    NotBuiltYet::Skip("FinishTrigger.heartStart");
+    if (FinishTrigger* record = FinishTrigger::Instance()) record->heartStart = info ? info->maxLife : 0;
     if (auto* audio = AudioManager::Instance()) audio->StartPlaying();
-    NotBuiltYet::Skip("OnlineManager.LoadHighestScore");
+    if (OnlineManager* online = OnlineManager::Instance()) online->LoadHighestScore();
 }
 
 void UIManager::StartGameButton() {
@@ -139,11 +146,12 @@ void UIManager::FillGameOverPanel() {
     }
     ui::Show(fadeOut, true);
     const float z = context && context->thePlayer ? context->thePlayer->transform().position().z : 0.f;
-    const int multiplier = CoinMultiplier(z, NotBuiltYet::Read("PlayerData.highestScoreGlobal", 0.f));
-    const int coins = NotBuiltYet::Read("PointInfo.coinCount", 0);
+    PlayerData* profile = PlayerData::Instance();
+    const int multiplier = CoinMultiplier(z, profile ? profile->highestScoreGlobal : 0.f);
+    const int coins = PointInfo::coinCount;
     ui::SetText(coin_gov, "Coins : " + std::to_string(coins) + " X" + std::to_string(multiplier));
     ui::SetText(totalCoin_gov, "Total : " + std::to_string(multiplier * coins));
-    ui::SetText(creditAmountGOV, std::to_string(NotBuiltYet::Read("PlayerData.credit", 0)));
+    ui::SetText(creditAmountGOV, std::to_string(profile ? profile->credit : 0));
 }
 
 }  // namespace game

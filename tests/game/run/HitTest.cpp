@@ -12,8 +12,8 @@
 #include "game/progress/FinishTrigger.h"
 #include "game/progress/SoundFxExtra.h"
 #include "game/run/FallTrigger.h"
-#include "game/ui/UIManager.h"
 #include "game/tables/RunRecordSteps.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/run/HitFixture.h"
 
 namespace game::testing {

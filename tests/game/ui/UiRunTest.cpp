@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/ui/Button.h"
+#include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
+#include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
 #include "tests/game/ui/UiFixture.h"
@@ -55,17 +58,12 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     const std::vector<std::string> order = {
         "seam:BagSwitcher.currentClothes",           // worn items' stats
         "seam:ItemManager.spawnChances",             // heart chance
-        "seam:MoveCheckpoint.setNewCheckPoint",      // first checkpoint
-        "seam:PointInfo.totalScore",                 // speed bonus
         "sfx:bossKill",                              // a boss-kill line
         "seam:LeaderboardLineController.InitStartingIndex",
         "anim:Tovik(Clone):Run",                     // the runner's run
         "state:Playing",
         "anim:Zorbel:Run",                           // the mascot's dash
-        "seam:FinishTrigger.sessionStartTime",
-        "seam:FinishTrigger.heartStart",
         "sfx:backGroundMusic",                       // the music restarts
-        "seam:OnlineManager.LoadHighestScore",
     };
     std::vector<std::string> seen;
     for (const std::string& s : steps)
@@ -75,6 +73,12 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     EXPECT_EQ(GameManager::Instance()->CurrentState(), GameState::Playing);
     EXPECT_FALSE(Shown(m.mainMenu));
     EXPECT_TRUE(Shown(m.playingPanel));
+    FinishTrigger* record = FinishTrigger::Instance();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->heartStart, PlayerInfo::Instance()->maxLife);
+    EXPECT_TRUE(std::regex_match(record->sessionStartTime,
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{7}Z)")))
+        << record->sessionStartTime;
     EXPECT_TRUE(RefHolder::isImmortal) << "5 s of invulnerability";
     EXPECT_FLOAT_EQ(movement->forwardSpeed, 40.f) << "the start dash";
     const float afterPlay = movement->RealForwardSpeed;
@@ -96,9 +100,7 @@ TEST_F(UiRunTest, ThePlainStartButtonStartsWithoutAnyOfPlaysPreparation) {
     EXPECT_FLOAT_EQ(movement->forwardSpeed, speed);
     StepSeconds(1.0);
     EXPECT_EQ(m.Zorbel->transform().position(), mascot);
-    const auto& calls = NotBuiltYet::recorded();
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "FinishTrigger.sessionStartTime"), calls.end())
-        << "no run-record start time";
+    EXPECT_EQ(FinishTrigger::Instance()->sessionStartTime, "") << "no run-record start time";
 }
 
 TEST_F(UiRunTest, TheMascotRunsThirtyEightAheadInFourSecondsDriftsFiveBackAndDisappears) {
