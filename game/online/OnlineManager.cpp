@@ -1,3 +1,4 @@
+#include "game/ui/UIManager.h"
 #include "game/online/OnlineManager.h"
 
 #include "engine/core/Application.h"
@@ -25,12 +26,6 @@ namespace {
 
 using Json = OnlineManager::Json;
 using Result = engine::ServiceResult<Json>;
-
-// The error box of the UI shell; every text shown there is logged too.
-void ShowError(const std::string& text) {
-    engine::Log::Info("Error box: " + text);
-    if (UIManager* shell = UIManager::Instance()) shell->ShowError(text);
-}
 
 void PlayMagnet() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayMagnet();
@@ -88,6 +83,11 @@ void Answer(const Cb& callback, A&&... args) {
 }
 
 }  // namespace
+
+void OnlineManager::ShowError(const std::string& text) {
+    engine::Log::Info("Error box: " + text);
+    if (UIManager* shell = UIManager::Instance()) shell->ShowError(text);
+}
 
 std::optional<std::string> OnlineManager::UID() const {
     if (!user) return std::nullopt;
@@ -178,7 +178,7 @@ void OnlineManager::ShowInputDialog() {
                 if (AudioManager* audio = AudioManager::Instance()) audio->PlaySFXByName("coins");
                 return;
             }
-            if (UIManager* shell = UIManager::Instance()) shell->ShowError("Name already exists or an error has occurred.");
+            OnlineManager::ShowError("Name already exists or an error has occurred.");
             if (self) self->ShowInputDialog();
         });
     });
@@ -209,10 +209,10 @@ void OnlineManager::CreatePlayerData(const std::string& username, CompleteCallba
         if (!r.ok()) {
             Answer(onComplete, false);
             const engine::ServiceError* first = FirstUnderlying(r);
-            ShowError("Profile creation failed: " + (first ? first->message : std::string()));
+            OnlineManager::ShowError("Profile creation failed: " + (first ? first->message : std::string()));
             return;
         }
-        if (UIManager* shell = UIManager::Instance()) ui::Show(shell->mainMenu, true);
+        if (UIManager* shell = UIManager::Instance(); shell && shell->mainMenu) shell->mainMenu->SetActive(true);
         if (self) self->LoadPlayerDataFromStore();
         Answer(onComplete, true);
     });
@@ -223,7 +223,7 @@ void OnlineManager::CallPlayFunction(int lifeInput, Callback callback) {
         if (!r.ok()) {
             engine::Log::Error("play failed: " + FailureText(r));
             const std::string text = FunctionMessageOr(r, "เกิดข้อผิดพลาด กรุณาลองใหม่");
-            ShowError(text);
+            OnlineManager::ShowError(text);
             Answer(callback, false, text);
             return;
         }
@@ -251,7 +251,7 @@ void OnlineManager::CallGetMyRank(RankCallback callback) {
     Call("getMyRank", std::nullopt, [callback](const Result& r) {
         if (!r.ok()) {
             engine::Log::Error("getMyRank failed: " + FailureText(r));
-            ShowError(FunctionMessageOr(r, "Failed to fetch leaderboard."));
+            OnlineManager::ShowError(FunctionMessageOr(r, "Failed to fetch leaderboard."));
             Answer(callback, false, -1);
             return;
         }
@@ -391,7 +391,7 @@ void ShopContinuation(const char* function, const Result& r, const char* numberK
         if (logFailure) engine::Log::Error(std::string(function) + " failed: " + FailureText(r));
         const std::string text = failureText(r);
         Answer(callback, false, text, -1);
-        if (errorBox) ShowError(errorBox(text));
+        if (errorBox) OnlineManager::ShowError(errorBox(text));
         return;
     }
     ShopReply reply;

@@ -69,6 +69,9 @@ public:
     void BuyItemOnServer(int itemId, NumberCallback callback);
     void SendItemOnServer(int itemId, int amount, const std::string& recipientName, Callback callback);
 
+    // The UI shell's error box; every text shown there is logged too ("Error box: TEXT").
+    static void ShowError(const std::string& text);
+
     void Awake() override;
     void OnDestroy() override;
 

@@ -1,3 +1,5 @@
+#include "game/progress/PointInfo.h"
+#include "game/ui/UIManager.h"
 #include "game/profile/PlayerData.h"
 
 #include <algorithm>
@@ -108,7 +110,7 @@ void PlayerData::SetPlayerData(const Json& document) {
         maxDistance = best.get<float>();
         const auto offset = JsonHelper::RoundToInt32(best.get<double>());
         if (!offset) WrongKind("highestDistance", best, "a distance in the 32-bit range");
-        NotBuiltYet::Skip("PointInfo.innitPoint");
+        if (PointInfo* points = PointInfo::Instance()) points->innitPoint(*offset);
         // 2.
         maxHeart = NeedInt(document, "maxLife");
         level = NeedInt(document, "level");

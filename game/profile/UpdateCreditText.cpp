@@ -1,3 +1,4 @@
+#include "game/profile/PlayerData.h"
 #include "game/profile/UpdateCreditText.h"
 
 #include <string>

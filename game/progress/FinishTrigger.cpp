@@ -1,3 +1,4 @@
+#include "game/ui/UIManager.h"
 #include "game/progress/FinishTrigger.h"
 
 #include "engine/core/GameObject.h"
@@ -15,7 +16,6 @@
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/UiShared.h"
 #include "game/run/RefHolder.h"
 
 namespace game {
@@ -70,7 +70,8 @@ void FinishTrigger::sendVerify() {
         engine::Log::Warning("Run record: a send is still waiting for its answer; this one is ignored");
         return;
     }
-    if (UIManager* shell = UIManager::Instance()) ui::Show(shell->gameOverPanel, false);
+    UIManager* shell = UIManager::Instance();
+    if (shell && shell->gameOverPanel) shell->gameOverPanel->SetActive(false);
     distanceTrue = RunnerZ() + (PointInfo::Instance() ? static_cast<float>(PointInfo::Instance()->addingPoint) : 0.f);
     distancePlay = distanceTrue + static_cast<float>(heartStart);
     if (PlayerInfo* info = player_ ? player_->GetComponent<PlayerInfo>() : nullptr) heartEnd = info->life;
@@ -152,10 +153,8 @@ void FinishTrigger::OnVerifyReply(bool success, const std::string& message) {
         return;
     }
     if (state != GameState::GameOver) return;
-    if (UIManager* shell = UIManager::Instance()) {
-        shell->ShowError(message);
-        ui::Show(shell->gameOverPanel, true);
-    }
+    OnlineManager::ShowError("Internet connection required to save progress. Please try again.");
+    if (UIManager* shell = UIManager::Instance(); shell && shell->gameOverPanel) shell->gameOverPanel->SetActive(true);
     engine::Log::Warning("⚠️ " + message);
 }
 

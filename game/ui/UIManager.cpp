@@ -1,3 +1,5 @@
+#include "game/profile/PlayerData.h"
+#include "game/online/OnlineManager.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
