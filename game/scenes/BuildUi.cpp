@@ -433,7 +433,8 @@ void BuildHud(Kit& kit, GameObject* canvas, UIManager& m, GameSceneBuilder& b) {
     }
 
     GameObject* bossRoot = kit.Group(hud, "BossHealthBarRoot", false);
-    Place(bossRoot, {{0.5f, 1.f}, {0.f, -40.f}, {900.f, 120.f}});
+    // Below the progress bar along the top edge.
+    Place(bossRoot, {{0.5f, 1.f}, {0.f, -90.f}, {900.f, 120.f}});
     m.BossNameText = kit.Value(bossRoot, "BossNameText", {{0.5f, 1.f}, {0.f, 0.f}, {900.f, 56.f}}, "", 44.f,
                                Anchor::MiddleCenter);
     GameObject* bossTrack = kit.Panel(bossRoot, "BossBar", {{0.5f, 0.f}, {0.f, 0.f}, {900.f, 44.f}}, colour::kTrack);
@@ -444,7 +445,7 @@ void BuildHud(Kit& kit, GameObject* canvas, UIManager& m, GameSceneBuilder& b) {
     m.BossHealthBarRoot = bossRoot;
 
     GameObject* banner =
-        kit.Panel(hud, "CheckPointPannel", {{0.5f, 1.f}, {0.f, -220.f}, {760.f, 190.f}}, colour::kShade, false);
+        kit.Panel(hud, "CheckPointPannel", {{0.5f, 1.f}, {0.f, -260.f}, {760.f, 190.f}}, colour::kShade, false);
     m.checkPointText = kit.Value(banner, "CheckPointText", {{0.5f, 0.5f}, {0.f, 0.f}, {740.f, 180.f}}, "", 60.f,
                                  Anchor::MiddleCenter, colour::kGold);
     m.checkPointPannel = banner;
@@ -463,20 +464,20 @@ void BuildStatePanels(Kit& kit, GameObject* canvas, UIManager& m) {
 
     GameObject* over = kit.Window(canvas, "GameOverPanel", "gameover.title", nullptr, {1200.f, 900.f});
     over->GetComponent<engine::Image>()->color = colour::kGameOver;
-    m.coin_gov = kit.Value(over, "CoinLine", {{0.5f, 1.f}, {0.f, -150.f}, {900.f, 80.f}}, "", 52.f,
+    m.coin_gov = kit.Value(over, "CoinLine", {{0.5f, 1.f}, {0.f, -130.f}, {900.f, 80.f}}, "", 52.f,
                            Anchor::MiddleCenter, colour::kGold);
-    m.totalCoin_gov = kit.Value(over, "TotalLine", {{0.5f, 1.f}, {0.f, -240.f}, {900.f, 80.f}}, "", 52.f,
+    m.totalCoin_gov = kit.Value(over, "TotalLine", {{0.5f, 1.f}, {0.f, -205.f}, {900.f, 80.f}}, "", 52.f,
                                 Anchor::MiddleCenter, colour::kGold);
-    GameObject* creditRow = kit.Panel(over, "CreditBalance", {{0.5f, 1.f}, {0.f, -340.f}, {420.f, 80.f}},
+    GameObject* creditRow = kit.Panel(over, "CreditBalance", {{0.5f, 1.f}, {0.f, -295.f}, {420.f, 80.f}},
                                       colour::kShade);
     kit.Panel(creditRow, "DiamondIcon", {{0.f, 0.5f}, {14.f, 0.f}, {56.f, 56.f}}, colour::kCredit);
     m.creditAmountGOV = kit.Value(creditRow, "CreditAmount", {{1.f, 0.5f}, {-16.f, 0.f}, {300.f, 70.f}}, "0", 44.f,
                                   Anchor::MiddleRight);
     m.creditGovText = m.creditAmountGOV;
-    m.respawnButton = kit.Button(over, "RespawnButton", {{0.5f, 1.f}, {-280.f, -470.f}, {520.f, 130.f}}, "",
+    m.respawnButton = kit.Button(over, "RespawnButton", {{0.5f, 1.f}, {-280.f, -400.f}, {520.f, 120.f}}, "",
                                  colour::kGreen, [] { NotBuiltYet::Skip("AdsManager.ShowRewardedAd"); });
     m.respawnButtonText = m.respawnButton->GetComponentInChildren<engine::Label>(true);
-    m.creditButton = kit.Button(over, "CreditButton", {{0.5f, 1.f}, {280.f, -470.f}, {520.f, 130.f}},
+    m.creditButton = kit.Button(over, "CreditButton", {{0.5f, 1.f}, {280.f, -400.f}, {520.f, 120.f}},
                                 "gameover.credit", colour::kCredit,
                                 [] { NotBuiltYet::Skip("UIManager.onUseCreditClick"); }, 40.f, colour::kDarkText);
     kit.Button(over, "RestartButton", {{0.5f, 0.f}, {-280.f, 70.f}, {520.f, 120.f}}, "pause.restart",
