@@ -66,7 +66,7 @@ constexpr Vec4 kCover{0.f, 0.f, 0.f, 1.f};
 constexpr Vec4 kShade{0.f, 0.f, 0.f, 0.55f};
 constexpr Vec4 kClear{0.f, 0.f, 0.f, 0.f};
 constexpr Vec4 kLogin{0.10f, 0.16f, 0.32f, 1.f};
-constexpr Vec4 kMenuBar{0.08f, 0.10f, 0.18f, 0.85f};
+constexpr Vec4 kMenuBar{0.08f, 0.10f, 0.18f, 1.f};
 constexpr Vec4 kWindow{0.13f, 0.15f, 0.24f, 1.f};
 constexpr Vec4 kGameOver{0.28f, 0.07f, 0.09f, 0.94f};
 constexpr Vec4 kWinning{0.10f, 0.30f, 0.16f, 0.94f};
