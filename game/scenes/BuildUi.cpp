@@ -479,7 +479,7 @@ void BuildStatePanels(Kit& kit, GameObject* canvas, UIManager& m) {
     m.respawnButtonText = m.respawnButton->GetComponentInChildren<engine::Label>(true);
     m.creditButton = kit.Button(over, "CreditButton", {{0.5f, 1.f}, {280.f, -400.f}, {520.f, 120.f}},
                                 "gameover.credit", colour::kCredit,
-                                [] { NotBuiltYet::Skip("UIManager.onUseCreditClick"); }, 40.f, colour::kDarkText);
+                                kit.Call(&UIManager::onUseCreditClick), 40.f, colour::kDarkText);
     kit.Button(over, "RestartButton", {{0.5f, 0.f}, {-280.f, 70.f}, {520.f, 120.f}}, "pause.restart",
                colour::kButton, OnRunContext(&RefHolder::OnRestart));
     kit.Button(over, "MainMenuButton", {{0.5f, 0.f}, {280.f, 70.f}, {520.f, 120.f}}, "pause.mainmenu",

@@ -53,6 +53,7 @@ const std::pair<const char*, Member> kPlainOperations[] = {
     {"StartRedScreen", &UIManager::StartRedScreen},
     {"CallPlayFunction", &UIManager::CallPlayFunction},
     {"StartGameButton", &UIManager::StartGameButton},
+    {"onUseCreditClick", &UIManager::onUseCreditClick},
 };
 
 // An operation body that receives the live shell and the arguments.
