@@ -135,6 +135,46 @@ void OnlineManager::Login(const std::string& email, const std::string& password,
         });
 }
 
+std::string OnlineManager::RegisterFailureReason(const engine::ServiceResult<engine::AccountUser>& r) {
+    const engine::ServiceError* first = r.error ? r.error->FirstUnderlying() : nullptr;
+    if (!first || first->kind != engine::ServiceErrorKind::Account) return "ไม่ทราบสาเหตุ";
+    switch (first->authCode) {
+        case engine::AuthError::WeakPassword: return "รหัสผ่านอ่อนเกินไป (อย่างน้อย 6 ตัวอักษร)";
+        case engine::AuthError::InvalidEmail: return "อีเมลไม่ถูกต้อง";
+        case engine::AuthError::EmailAlreadyInUse: return "อีเมลนี้ถูกใช้ไปแล้ว";
+        default: return std::string("เกิดข้อผิดพลาด: ") + engine::AuthErrorName(first->authCode);
+    }
+}
+
+void OnlineManager::Register(const std::string& email, const std::string& password, Callback callback) {
+    engine::Ref<OnlineManager> self(this);
+    engine::HostedServices::accounts().CreateUserWithEmailAndPassword(
+        email, password, [self, email, callback](const engine::ServiceResult<engine::AccountUser>& r) {
+            if (!r.ok()) {
+                Answer(callback, false, "สมัครสมาชิกไม่สำเร็จ: " + RegisterFailureReason(r));
+                return;
+            }
+            if (self) {
+                self->user = engine::HostedServices::accounts().CurrentUser();
+                if (!self->user) self->user = r.value;
+                // The profile is asked for at once; the callback does not wait for it.
+                self->CreatePlayerData(email.substr(0, email.find('@')), nullptr);
+                engine::Log::Info("Registered: " + self->user->userId);
+            }
+            Answer(callback, true, std::string("สมัครสมาชิกสำเร็จ"));
+        });
+}
+
+void OnlineManager::LogoutGoogleMobile() { Logout(); }
+void OnlineManager::LogoutGooglePC() { Logout(); }
+
+void OnlineManager::Logout() {
+    engine::HostedServices::accounts().SignOut();
+    user.reset();
+    if (PlayerData* profile = PlayerData::Instance()) profile->ClearProfile();
+    engine::Log::Info("Signed out");
+}
+
 void OnlineManager::LoadPlayerDataFromStore() {
     engine::Log::Info("Loading player data...");
     const auto uid = UID();

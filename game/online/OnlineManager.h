@@ -46,6 +46,16 @@ public:
     std::optional<std::string> UID() const;
 
     void Login(const std::string& email, const std::string& password, Callback callback);
+    // A new e-mail account; on success its profile is requested at once,
+    // named by the address before the first "@".
+    void Register(const std::string& email, const std::string& password, Callback callback);
+    // Sign-out, each also clearing the in-memory profile so that nothing of
+    // the last account is shown or spent before the next profile load.
+    void LogoutGoogleMobile();
+    void LogoutGooglePC();
+    void Logout();
+    // The reason text of a refused registration.
+    static std::string RegisterFailureReason(const engine::ServiceResult<engine::AccountUser>& result);
     // Reads the signed-in player's document into PlayerData.
     void LoadPlayerDataFromStore();
 

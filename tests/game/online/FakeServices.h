@@ -38,9 +38,15 @@ struct FakeFunctions : engine::FunctionService {
 
 struct FakeAccounts : engine::AccountService {
     std::optional<engine::AccountUser> CurrentUser() const override { return current; }
-    void CreateUserWithEmailAndPassword(const std::string&, const std::string&,
+    // Succeeds as "uid-new" when createError is unset and createFails is false.
+    void CreateUserWithEmailAndPassword(const std::string& email, const std::string&,
                                         engine::ServiceCallback<engine::AccountUser> done) override {
-        done(engine::ServiceResult<engine::AccountUser>::Faulted(std::nullopt));
+        if (createFails || createError) {
+            done(engine::ServiceResult<engine::AccountUser>::Faulted(createError));
+            return;
+        }
+        current = engine::AccountUser{"uid-new", email, ""};
+        done(engine::ServiceResult<engine::AccountUser>::Ok(*current));
     }
     void SignInWithEmailAndPassword(const std::string& email, const std::string& password,
                                     engine::ServiceCallback<engine::AccountUser> done) override {
@@ -62,6 +68,8 @@ struct FakeAccounts : engine::AccountService {
     std::string knownEmail = "dev@example.test";
     std::string knownPassword = "right";
     std::optional<engine::AccountUser> current;
+    bool createFails = true;
+    std::optional<engine::ServiceError> createError;
 };
 
 struct FakeDocuments : engine::DocumentStore {
