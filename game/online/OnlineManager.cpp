@@ -1,5 +1,6 @@
-#include "game/ui/UIManager.h"
 #include "game/online/OnlineManager.h"
+
+#include <algorithm>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -197,7 +198,11 @@ void OnlineManager::LoadPlayerDataFromStore() {
             }
             if (PlayerData* profile = PlayerData::Instance()) profile->SetPlayerData(r.value.data);
         });
-    NotBuiltYet::Skip("OnlineManager.LoadLeaderboard");
+    LoadLeaderboard(
+        [](std::optional<std::vector<LeaderboardEntry>> rows) {
+            if (PlayerData* profile = PlayerData::Instance()) profile->leaderboardEntries = std::move(rows);
+        },
+        0, kLeaderboardRetries);
 }
 
 void OnlineManager::ShowInputDialog() {
@@ -222,6 +227,69 @@ void OnlineManager::ShowInputDialog() {
             if (self) self->ShowInputDialog();
         });
     });
+}
+
+std::optional<std::vector<LeaderboardEntry>> OnlineManager::ReadLeaderboardRows(const Json& document) {
+    std::vector<LeaderboardEntry> rows;
+    const auto players = document.find("players");
+    if (players == document.end()) return rows;
+    if (!players->is_array()) {
+        engine::Log::Error("❌ Leaderboard: \"players\" is not a list; the rows in memory are kept");
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < players->size(); ++i) {
+        const Json& row = (*players)[i];
+        if (!row.is_object()) continue;
+        // A row that breaks a reading rule is left out; the others stay.
+        try {
+            LeaderboardEntry entry;
+            entry.Username = Optional(row, "username", JsonHelper::ReadText, std::string("Unknown"));
+            entry.level = Optional(row, "level", JsonHelper::ReadInteger, 1);
+            entry.HighestDistance = Optional(row, "highestDistance", JsonHelper::ReadInteger, 0);
+            entry.character = Optional(row, "character", JsonHelper::ReadText, std::string("Tovik"));
+            if (auto items = row.find("clothItemIds"); items != row.end() && items->is_array())
+                for (const Json& id : *items) entry.clothItemIds.push_back(JsonHelper::ReadInteger(id, "clothItemIds"));
+            rows.push_back(std::move(entry));
+        } catch (const std::exception& e) {
+            engine::Log::Warning("⚠️ Leaderboard row " + std::to_string(i) + " skipped: " + e.what());
+        }
+    }
+    // Best distance first; equal distances keep the document's order.
+    std::stable_sort(rows.begin(), rows.end(), [](const LeaderboardEntry& a, const LeaderboardEntry& b) {
+        return a.HighestDistance > b.HighestDistance;
+    });
+    return rows;
+}
+
+void OnlineManager::LoadLeaderboard(LeaderboardCallback callback, int retryCount, int maxRetry) {
+    engine::Ref<OnlineManager> self(this);
+    engine::HostedServices::documents().GetDocument(
+        "New_Leaderboard", "LeaderboardList",
+        [self, callback, retryCount, maxRetry](const engine::ServiceResult<engine::DocumentSnapshot>& r) {
+            if (!r.ok()) {
+                if (r.error)
+                    for (const engine::ServiceError* e : r.error->Flatten())
+                        engine::Log::Error("❌ Leaderboard: " + e->message);
+                engine::Log::Error("❌ Leaderboard read " + std::to_string(retryCount + 1) + " failed");
+                if (retryCount < maxRetry && self) {
+                    engine::Log::Warning("⚠️ Leaderboard: trying again");
+                    self->LoadLeaderboard(callback, retryCount + 1, maxRetry);
+                    return;
+                }
+                engine::Log::Error("❌ Leaderboard: every read failed");
+                if (callback) callback(std::nullopt);
+                return;
+            }
+            if (!r.value.exists) {
+                engine::Log::Warning("⚠️ No leaderboard document");
+                if (callback) callback(std::vector<LeaderboardEntry>{});
+                return;
+            }
+            std::optional<std::vector<LeaderboardEntry>> rows = ReadLeaderboardRows(r.value.data);
+            if (!rows) return;
+            engine::Log::Info("✅ Leaderboard loaded: " + std::to_string(rows->size()) + " rows");
+            if (callback) callback(std::move(rows));
+        });
 }
 
 void OnlineManager::LoadHighestScore() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/services/AccountService.h"
 #include "engine/services/ServiceResult.h"
+#include "game/profile/LeaderboardEntry.h"
 
 namespace engine {
 class Button;
@@ -65,6 +67,14 @@ public:
     // The global best distance from the first leaderboard row in memory, kept
     // when no rows are loaded yet. No server call.
     void LoadHighestScore();
+    // The leaderboard document's rows, best distance first; a failed read is
+    // tried again at once up to maxRetry times, then answered with none.
+    using LeaderboardCallback = std::function<void(std::optional<std::vector<LeaderboardEntry>>)>;
+    static constexpr int kLeaderboardRetries = 3;
+    void LoadLeaderboard(LeaderboardCallback callback, int retryCount, int maxRetry);
+    // Rows of the document (none when "players" is there but no list);
+    // a row that cannot be read is skipped with a warning.
+    static std::optional<std::vector<LeaderboardEntry>> ReadLeaderboardRows(const Json& document);
     engine::Ref<InputDialog> inputDialog;  // scene data; found in the scene when unset
     void CallPlayFunction(int lifeInput, Callback callback);
     void CallGetMyRank(RankCallback callback);

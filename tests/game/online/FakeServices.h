@@ -76,7 +76,8 @@ struct FakeDocuments : engine::DocumentStore {
     void GetDocument(const std::string& collection, const std::string& id,
                      engine::ServiceCallback<engine::DocumentSnapshot> done) override {
         reads.push_back(collection + "/" + id);
-        if (failReads) {
+        if (failReads || failNext > 0) {
+            if (failNext > 0) --failNext;
             done(engine::ServiceResult<engine::DocumentSnapshot>::Faulted(engine::ServiceError::Other("offline")));
             return;
         }
@@ -98,6 +99,7 @@ struct FakeDocuments : engine::DocumentStore {
 
     std::map<std::string, Json> docs;
     std::vector<std::string> reads;
+    int failNext = 0;  // the next reads that fail, then they succeed again
     bool failReads = false;
 };
 
