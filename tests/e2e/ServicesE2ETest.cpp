@@ -9,21 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/TraceLines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded()) records.push_back(std::move(r));
-    }
-    return records;
-}
 
 struct ServicesE2ETest : ::testing::Test {
     ServicesE2ETest() {
@@ -43,7 +34,7 @@ struct ServicesE2ETest : ::testing::Test {
     }
     std::vector<Json> Records(const std::string& kind) {
         std::vector<Json> out;
-        for (auto& r : ReadLines(dir / "trace.jsonl"))
+        for (auto& r : e2e::ReadTraceLines(dir / "trace.jsonl"))
             if (r.value("kind", "") == kind) out.push_back(r);
         return out;
     }
