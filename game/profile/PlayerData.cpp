@@ -15,6 +15,7 @@
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
 #include "game/track/LevelControls.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -198,6 +199,21 @@ void PlayerData::SetPlayerData(const Json& document) {
     } catch (const std::exception& e) {
         engine::Log::Info(std::string("Player data load stopped: ") + e.what());
     }
+}
+
+void PlayerData::ClearProfile() {
+    leaderboardEntries = std::vector<LeaderboardEntry>{};
+    username.clear();
+    coin = life = rankingOverall = maxHeart = 0;
+    rank.clear();
+    maxDistance = highestScoreGlobal = 0.f;
+    skill_wings = skill_star = skill_tnt = skill_heart = 0;
+    canPlusAmount = false;
+    wingsAmount = starAmount = tntAmount = heartAmount = 0;
+    level = credit = 0;
+    CharacterAvailable.clear();
+    for (auto* list : {&hat, &top, &bottom, &shoes, &wing, &gun}) list->clear();
+    rankMultipler = 1;
 }
 
 void PlayerData::AutoUpdateText() {

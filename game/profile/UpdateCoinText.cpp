@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/ui/Label.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/profile/PlayerData.h"
 
 namespace game {
 

@@ -15,6 +15,7 @@
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
+#include "game/ui/UIManager.h"
 #include "game/run/RefHolder.h"
 
 namespace game {

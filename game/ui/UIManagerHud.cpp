@@ -97,10 +97,13 @@ engine::Routine UIManager::HideAfter(engine::Ref<engine::GameObject> panel, floa
 void UIManager::toggleCheckPoint() {
     ui::Show(checkPointPannel, true);
     engine::StartRoutine(*this, HideAfter(checkPointPannel, kBannerSeconds));
-    const float total = PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f;
+    ui::SetText(checkPointText, CheckpointText(PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f));
+}
+
+std::string UIManager::CheckpointText(float totalScore) {
     // The remainder keeps the total's sign, as the banner has always shown it.
-    const int shown = static_cast<int>(std::floor(total - std::fmod(total, 100.f)));
-    ui::SetText(checkPointText, "CHECKPOINT\n" + std::to_string(shown));
+    const int shown = static_cast<int>(std::floor(totalScore - std::fmod(totalScore, 100.f)));
+    return "CHECKPOINT\n" + std::to_string(shown);
 }
 
 void UIManager::borrowCheckPoint(const std::string& text) {

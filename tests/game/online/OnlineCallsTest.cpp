@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/run/PlayerInfo.h"
+#include "game/ui/InputDialog.h"
 #include "game/ui/UIManager.h"
 #include "tests/game/online/OnlineFixture.h"
 
@@ -289,7 +290,9 @@ TEST_F(OnlineTest, DocumentReadFillsTheProfileOrLeavesIt) {
     fakes.documents->docs["players/uid-1"] = Json::parse(
         R"({"username":"ต้น","coin":10,"life":3,"rank":"C","highestDistance":2.5,"maxLife":5,"level":2})");
     online->LoadPlayerDataFromStore();
-    EXPECT_EQ(fakes.documents->reads.back(), "players/uid-1");
+    ASSERT_GE(fakes.documents->reads.size(), 2u);
+    EXPECT_EQ(fakes.documents->reads[fakes.documents->reads.size() - 2], "players/uid-1");
+    EXPECT_EQ(fakes.documents->reads.back(), "New_Leaderboard/LeaderboardList") << "the leaderboard read follows";
     EXPECT_EQ(profile->username, "ต้น");
     EXPECT_EQ(profile->coin, 10);
 
@@ -304,7 +307,9 @@ TEST_F(OnlineTest, DocumentReadFillsTheProfileOrLeavesIt) {
     NotBuiltYet::StartRecording();
     online->LoadPlayerDataFromStore();
     EXPECT_EQ(profile->coin, 77);
-    EXPECT_EQ(Recorded("OnlineManager.ShowInputDialog"), 1) << "a new player is asked for a name";
+    auto* dialog = engine::FindObjectOfType<InputDialog>(true);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->inputPanel->activeSelf()) << "a new player is asked for a name";
 }
 
 TEST_F(OnlineTest, ProfileCreationPlaysTheMagnetAndReadsTheDocumentAgain) {
