@@ -28,8 +28,8 @@ std::vector<Json> ReadLines(const fs::path& file) {
 // embedded services: the sign-in button signs in with the developer account,
 // the account has no profile yet so the name dialog asks for one, the welcome
 // coins show, Play starts the run, the run ends, a continue brings it back,
-// it ends again, the record is sent, and "main menu" reloads the scene, which
-// reads the profile again.
+// it ends again, the record is sent and applied, and the success reloads the
+// scene, which reads the profile again.
 TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
     const fs::path dir = fs::temp_directory_path() / ("ui_e2e_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -46,9 +46,7 @@ TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
             << R"({"t": 8.0, "state": "GameOver"})" "\n"
             << R"({"t": 9.0, "invoke": "RefHolder.OnRespawn", "args": []})" "\n"
             << R"({"t": 12.0, "state": "GameOver"})" "\n"
-            << R"({"t": 13.0, "invoke": "FinishTrigger.sendVerify", "args": []})" "\n"
-            << R"({"t": 14.0, "click": "Canvas/ErrorMessagePanel/CloseButton"})" "\n"
-            << R"({"t": 14.5, "click": "Canvas/GameOverPanel/MainMenuButton"})" "\n";
+            << R"({"t": 13.0, "invoke": "FinishTrigger.sendVerify", "args": []})" "\n";
     }
     const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 17 --seed 5 --script " + script.string() +
                             " --trace " + trace.string() + " --dump " + dump.string() + " --data-dir " +
@@ -91,7 +89,8 @@ TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
     EXPECT_EQ(gameOvers, 2);
     EXPECT_EQ(playingAgain, 1) << "the continue";
     EXPECT_NEAR(sent, 13.0, 0.05) << "the record is sent";
-    EXPECT_GE(reload, 14.5) << "main menu reloads the scene";
+    EXPECT_GT(reload, sent) << "the applied record reloads the scene";
+    EXPECT_LT(reload, sent + 0.1);
     EXPECT_GE(readsAfterReload, 1) << "the profile is read again";
     EXPECT_GE(profileReads, 3);
 
@@ -101,7 +100,9 @@ TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
     EXPECT_EQ(d["ui"]["activePanel"], "mainMenu");
     EXPECT_EQ(d["ui"]["login"], false) << "still signed in after the reload: no login panel";
     EXPECT_EQ(d["ui"]["menu"]["username"], "Nok");
-    EXPECT_EQ(d["ui"]["menu"]["coin"], "100000");
+    const int stored = d["server"]["playerDocument"].value("coin", -1);
+    EXPECT_GE(stored, 100000) << "the welcome coins and the run's coins";
+    EXPECT_EQ(d["ui"]["menu"]["coin"], std::to_string(stored)) << "the menu shows the profile read again";
     EXPECT_EQ(heartStart, d["playerInfo"].value("maxLife", -2)) << "the run record's starting hearts";
     fs::remove_all(dir);
 }
