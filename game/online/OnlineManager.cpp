@@ -8,11 +8,13 @@
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
 #include "engine/l10n/Localization.h"
+#include "engine/services/DependencyCheck.h"
 #include "engine/services/HostedServices.h"
 #include "engine/ui/Button.h"
 #include "game/effects/AudioManager.h"
 #include "game/online/JsonHelper.h"
 #include "game/profile/PlayerData.h"
+#include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/ui/InputDialog.h"
@@ -103,6 +105,33 @@ void OnlineManager::Awake() {
     instance_ = this;
     engine::DontDestroyOnLoad(&gameObject());
     RegisterOperations();
+}
+
+void OnlineManager::Start() {
+    if (engine::Application::platform() != engine::Application::Platform::Phone) {
+        engine::Log::Info("Sign-in restore skipped on the desktop");
+        return;
+    }
+    engine::Ref<OnlineManager> self(this);
+    engine::HostedServices::dependencies().CheckAndFixDependencies(
+        [self](const engine::ServiceResult<engine::DependencyStatus>& r) {
+            const engine::DependencyStatus status = r.ok() ? r.value : engine::DependencyStatus::UnavailableOther;
+            if (status != engine::DependencyStatus::Available) {
+                engine::Log::Error(std::string("❌ Services not available: ") + engine::DependencyStatusName(status));
+                return;
+            }
+            if (!self) return;
+            self->user = engine::HostedServices::accounts().CurrentUser();
+            if (!self->user) {
+                engine::Log::Info("Nobody is signed in");
+                return;
+            }
+            engine::Log::Info("Signed in again: " + self->user->userId);
+            UIManager* shell = UIManager::Instance();
+            if (shell) shell->TurnOffLogin();
+            if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::MainMenu);
+            if (shell) shell->OpenMainMenu();
+        });
 }
 
 void OnlineManager::OnDestroy() {
