@@ -139,8 +139,10 @@ void OnlineManager::OnDestroy() {
         registered_ = false;
         for (const char* name : {"Login", "LoadPlayerDataFromStore", "CreatePlayerData", "CallPlayFunction",
                                  "CallGetMyRank", "SubmitRunData", "SubmitCreditChange", "SendUpgradeRequest",
-                                 "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer"})
+                                 "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer",
+                                 "Register", "Logout", "LoadLeaderboard", "LoadHighestScore", "ShowInputDialog"})
             engine::Operations::Unregister(std::string("OnlineManager.") + name);
+        UnregisterDeveloperTests();
         engine::Operations::UnregisterSection("online");
     }
     if (instance_.get() == this) instance_.Reset();

@@ -106,6 +106,7 @@ private:
                            const std::optional<std::string>& amountChoice, engine::Ref<engine::Button> confirmButton,
                            const Callback& callback);
     void RegisterOperations();
+    void UnregisterDeveloperTests();
 
     static engine::Ref<OnlineManager> instance_;
     bool registered_ = false;
