@@ -1,7 +1,7 @@
 #pragma once
-// What the developer test components share: each runs the services'
-// dependency check first and stops, logging the status, unless it says the
-// services are available.
+// The services' dependency check before a use of them (the restore at start,
+// the developer test components): `then` runs when it says the services are
+// available; any other status is logged at error level and nothing runs.
 #include <functional>
 
 namespace game {

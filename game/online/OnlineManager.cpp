@@ -12,6 +12,7 @@
 #include "engine/services/HostedServices.h"
 #include "engine/ui/Button.h"
 #include "game/effects/AudioManager.h"
+#include "game/online/DeveloperChecks.h"
 #include "game/online/JsonHelper.h"
 #include "game/profile/PlayerData.h"
 #include "game/run/GameManager.h"
@@ -113,25 +114,19 @@ void OnlineManager::Start() {
         return;
     }
     engine::Ref<OnlineManager> self(this);
-    engine::HostedServices::dependencies().CheckAndFixDependencies(
-        [self](const engine::ServiceResult<engine::DependencyStatus>& r) {
-            const engine::DependencyStatus status = r.ok() ? r.value : engine::DependencyStatus::UnavailableOther;
-            if (status != engine::DependencyStatus::Available) {
-                engine::Log::Error(std::string("❌ Services not available: ") + engine::DependencyStatusName(status));
-                return;
-            }
-            if (!self) return;
-            self->user = engine::HostedServices::accounts().CurrentUser();
-            if (!self->user) {
-                engine::Log::Info("Nobody is signed in");
-                return;
-            }
-            engine::Log::Info("Signed in again: " + self->user->userId);
-            UIManager* shell = UIManager::Instance();
-            if (shell) shell->TurnOffLogin();
-            if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::MainMenu);
-            if (shell) shell->OpenMainMenu();
-        });
+    WhenServicesReady([self] {
+        if (!self) return;
+        self->user = engine::HostedServices::accounts().CurrentUser();
+        if (!self->user) {
+            engine::Log::Info("Nobody is signed in");
+            return;
+        }
+        engine::Log::Info("Signed in again: " + self->user->userId);
+        UIManager* shell = UIManager::Instance();
+        if (shell) shell->TurnOffLogin();
+        if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::MainMenu);
+        if (shell) shell->OpenMainMenu();
+    });
 }
 
 void OnlineManager::OnDestroy() {
