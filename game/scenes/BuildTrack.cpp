@@ -62,8 +62,10 @@ void buildTrack(GameSceneBuilder& b) {
     engine::RenderSettings::SetSun(sun);
     engine::RenderSettings::SetFog(true);
     engine::RenderSettings::SetFogMode(engine::FogMode::Linear);
-    engine::RenderSettings::SetFogStartDistance(60.f);
-    engine::RenderSettings::SetFogEndDistance(220.f);
+    // The fog ends before the bent road's crest (buildPlayerMotion): the road
+    // fades into the sky's horizon, which has the fog's colour.
+    engine::RenderSettings::SetFogStartDistance(30.f);
+    engine::RenderSettings::SetFogEndDistance(88.f);
 
     auto* lighting = b.Create("LightingManager", root)->AddComponent<Kelmori::LightingManager>();
     lighting->SunDirectionalLight = sun;
