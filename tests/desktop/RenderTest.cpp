@@ -19,6 +19,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
+#include "tests/desktop/UnderXvfb.h"
 
 namespace engine {
 namespace {
@@ -35,16 +36,7 @@ bool Near(const Color& a, const Color& b, float tol) {
 }
 
 TEST(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
-    if (!std::getenv("DISPLAY")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-        char self[4096] = {};
-        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(self) +
-                          " --gtest_filter=DesktopRender.* >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << "the render test failed under xvfb-run (run it there to see why)";
-        return;
-    }
+    if (!desktop_testing::HaveDisplayOrRerun("DesktopRender.*")) return;
     DesktopPlatform platform;
     DesktopConfig config;
     config.audio = false;

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/sdl/PrimitiveMesh.h"
+#include "engine/platform/sdl/Shading.h"
 #include "engine/platform/sdl/SkyGradient.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -44,7 +45,8 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
+// Shading::kGlsl goes between the header and the body.
+constexpr const char* kLitFragmentHead = R"(#version 330 core
 in vec3 vNormal;
 in float vDistance;
 uniform vec4 uColor;
@@ -56,10 +58,14 @@ uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 out vec4 fragColor;
+)";
+
+constexpr const char* kLitFragmentBody = R"(
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDir), 0.0);
-    vec3 c = uColor.rgb * (uAmbient + uSunColor * diffuse) + uEmission;
+    vec3 lit = ToLinear(uColor.rgb) * (uAmbient + uSunColor * diffuse) + ToLinear(uEmission);
+    vec3 c = ToDisplay(lit);
     float f = 1.0;
     if (uFogMode == 1) f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
     else if (uFogMode == 2) f = exp(-uFogParams.z * vDistance);
@@ -106,14 +112,6 @@ Color SurfaceColor(const Material* m) {
     return Color::white();
 }
 
-Light* PickSun(RenderSystem& rs) {
-    Light* sun = rs.settings().sun.get();
-    if (sun && sun->isActiveAndEnabled()) return sun;
-    for (Light* l : rs.lights())
-        if (l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
-    return nullptr;
-}
-
 }  // namespace
 
 SceneRenderer::~SceneRenderer() { Release(); }
@@ -134,10 +132,11 @@ void SceneRenderer::Release() {
 }
 
 bool SceneRenderer::Init(std::string* error) {
-    if (!lit_.Build(kLitVertex, kLitFragment, error) || !sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
+    const std::string litFragment = std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
+    if (!lit_.Build(kLitVertex, litFragment.c_str(), error) || !sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
     u_ = {lit_.Uniform("uViewProj"), lit_.Uniform("uMeshLocal"), lit_.Uniform("uCamPos"), lit_.Uniform("uBend"),
           lit_.Uniform("uColor"),    lit_.Uniform("uEmission"),  lit_.Uniform("uSunDir"), lit_.Uniform("uSunColor"),
-          lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor")};
+          lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor"), lit_.Uniform("uExposure")};
     skyInvViewProj_ = sky_.Uniform("uInvViewProj");
     skyTop_ = sky_.Uniform("uTop");
     skyBottom_ = sky_.Uniform("uBottom");
@@ -278,17 +277,12 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(u_.camPos, camPos.x, camPos.y, camPos.z);
     glUniform2f(u_.bend, Shader::GetGlobalFloat(kSideGlobal), Shader::GetGlobalFloat(kBackGlobal));
-    Vec3 sunDir(0.f, -1.f, 0.f);
-    Color sunColor = Color::black();
-    if (Light* sun = PickSun(rs)) {
-        sunDir = glm::normalize(sun->transform().forward());
-        sunColor = sun->color * sun->intensity;
-    }
-    glUniform3f(u_.sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(u_.sunColor, sunColor.r, sunColor.g, sunColor.b);
+    const Shading::Lighting light = Shading::SceneLighting(rs);
+    glUniform3f(u_.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
+    glUniform3f(u_.sunColor, light.sun.r, light.sun.g, light.sun.b);
+    glUniform3f(u_.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform1f(u_.exposure, Shading::kExposure);
     const RenderSettingsState& s = rs.settings();
-    Color ambient = s.ambientLight * s.ambientIntensity;
-    glUniform3f(u_.ambient, ambient.r, ambient.g, ambient.b);
     int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
     glUniform1i(u_.fogMode, fogMode);
     glUniform3f(u_.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);

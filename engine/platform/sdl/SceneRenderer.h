@@ -85,7 +85,7 @@ private:
     bool ready_ = false;
 
     struct LitUniforms {
-        GLint viewProj, meshLocal, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor;
+        GLint viewProj, meshLocal, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure;
     } u_{};
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
 };
