@@ -68,8 +68,7 @@ bool HasTaggedAncestor(const engine::Renderer& r, const char* tag) {
 class GameView : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!desktop_testing::HaveDisplayOrRerun(std::string("GameView.") +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        if (!desktop_testing::HaveDisplayOrRerunThisTest()) {
             rerun_ = true;
             return;
         }

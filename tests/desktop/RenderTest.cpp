@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ bool Near(const Color& a, const Color& b, float tol) {
 }
 
 TEST(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
-    if (!desktop_testing::HaveDisplayOrRerun("DesktopRender.*")) return;
+    if (!desktop_testing::HaveDisplayOrRerunThisTest()) return;
     DesktopPlatform platform;
     DesktopConfig config;
     config.audio = false;
@@ -95,6 +96,80 @@ TEST(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
         img = frame(file);
         EXPECT_TRUE(Near(at(Vec3(0.f)), Color::black(), 0.02f)) << "the cube moved away from its place";
         EXPECT_GT(at(Vec3(0.f, 2.f, 0.f)).r, 0.75f) << "the cube is drawn 2 units up";
+        fs::remove(file);
+    }
+    platform.Close();
+}
+
+// One mesh and surface is one draw however many objects show it; what the
+// camera cannot see is not drawn; transparent layers blend far to near.
+TEST(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
+    if (!desktop_testing::HaveDisplayOrRerunThisTest()) return;
+    DesktopPlatform platform;
+    DesktopConfig config;
+    config.audio = false;
+    std::string error;
+    ASSERT_TRUE(platform.Open(config, &error)) << error;
+    {
+        World world;
+        world.MakeCurrent();
+        GameObject* cam = world.CreateGameObject("Camera");
+        auto* camera = cam->AddComponent<Camera>();
+        camera->clearFlags = CameraClearFlags::SolidColor;
+        camera->backgroundColor = Color::black();
+        cam->transform().SetPosition(Vec3(0.f, 0.f, -10.f));
+        world.CreateGameObject("Sun")->AddComponent<Light>()->color = Color::white();
+        auto paint = [](const Color& c) {
+            auto m = Material::Make();
+            m->SetColor(c);
+            return m;
+        };
+        auto box = [&](const Vec3& at, const MaterialPtr& m, const char* mesh = "Cube") {
+            GameObject* go = world.CreateGameObject("Box");
+            go->transform().SetPosition(at);
+            go->AddComponent<MeshFilter>()->meshName = mesh;
+            go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+            return go;
+        };
+        auto draw = [&] {
+            world.Step(1.0 / 60.0);
+            platform.scene().Draw(world, platform.width(), platform.height());
+            return platform.scene().lastDrawCalls();
+        };
+
+        auto obstacle = paint(Color(0.6f, 0.3f, 0.2f));
+        std::vector<GameObject*> copies{box(Vec3(0.f, -3.f, 0.f), obstacle)};
+        const int one = draw();
+        for (int i = 1; i < 10; ++i) copies.push_back(box(Vec3(-4.5f + static_cast<float>(i), -3.f, 0.f), obstacle));
+        EXPECT_EQ(draw(), one) << "ten copies of one obstacle in view";
+        EXPECT_EQ(platform.scene().lastCulled(), 0);
+        // Another surface is another draw; the same surface on an own material instance is not.
+        GameObject* other = box(Vec3(0.f, 3.f, 0.f), paint(Color(0.1f, 0.2f, 0.9f)));
+        EXPECT_EQ(draw(), one + 1);
+        box(Vec3(2.f, 3.f, 0.f), paint(Color(0.6f, 0.3f, 0.2f)));
+        EXPECT_EQ(draw(), one + 1);
+
+        // Behind the camera, beside the view, past the far plane: not drawn.
+        const Vec3 outside[] = {{0.f, 0.f, -30.f}, {200.f, 0.f, 0.f}, {0.f, 0.f, 2000.f}};
+        for (const Vec3& at : outside) box(at, paint(Color(0.9f, 0.9f, 0.1f)));
+        EXPECT_EQ(draw(), one + 1);
+        EXPECT_EQ(platform.scene().lastCulled(), 3);
+        for (GameObject* go : copies) go->SetActive(false);
+        other->SetActive(false);
+
+        // Two half-transparent quads facing the camera, the nearer one listed first.
+        auto red = paint(Color(1.f, 0.f, 0.f, 0.5f));
+        auto blue = paint(Color(0.f, 0.f, 1.f, 0.5f));
+        box(Vec3(0.f, 0.f, -2.f), red, "Quad")->transform().SetLocalScale(Vec3(4.f));
+        box(Vec3(0.f, 0.f, -1.f), blue, "Quad")->transform().SetLocalScale(Vec3(4.f));
+        const fs::path file = fs::temp_directory_path() / ("render-sort-" + std::to_string(::getpid()) + ".png");
+        world.Step(1.0 / 60.0);
+        platform.CaptureNextFrame(file);
+        platform.Present(world);
+        PngImage img;
+        ASSERT_TRUE(Png::Read(file, &img, &error)) << error;
+        const Color c = Pixel(img, img.width / 2, img.height / 2);
+        EXPECT_GT(c.r, c.b + 0.1f) << "the nearer red layer must be blended last: " << c.r << " " << c.g << " " << c.b;
         fs::remove(file);
     }
     platform.Close();

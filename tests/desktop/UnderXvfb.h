@@ -31,4 +31,10 @@ inline bool HaveDisplayOrRerun(const std::string& filter) {
     return false;
 }
 
+// The same for the test that is running now.
+inline bool HaveDisplayOrRerunThisTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return HaveDisplayOrRerun(std::string(info->test_suite_name()) + "." + info->name());
+}
+
 }  // namespace desktop_testing

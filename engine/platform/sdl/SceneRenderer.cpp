@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -11,6 +13,7 @@
 #include "engine/platform/sdl/PrimitiveMesh.h"
 #include "engine/platform/sdl/Shading.h"
 #include "engine/platform/sdl/SkyGradient.h"
+#include "engine/platform/sdl/ViewCull.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -23,23 +26,26 @@ namespace engine {
 
 namespace {
 
+// Per instance: the model matrix (mesh placement folded in) and its normal
+// matrix, both computed once per instance on the CPU.
 constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec3 aNormal0;
+layout(location = 7) in vec3 aNormal1;
+layout(location = 8) in vec3 aNormal2;
 uniform mat4 uViewProj;
-uniform mat4 uMeshLocal;
 uniform vec3 uCamPos;
 uniform vec2 uBend;
 out vec3 vNormal;
 out float vDistance;
 void main() {
-    mat4 model = aModel * uMeshLocal;
-    vec4 world = model * vec4(aPos, 1.0);
+    vec4 world = aModel * vec4(aPos, 1.0);
     float dz = world.z - uCamPos.z;
     world.x += uBend.x * dz * dz;
     world.y += uBend.y * dz * dz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vDistance = distance(world.xyz, uCamPos);
     gl_Position = uViewProj * world;
 }
@@ -134,7 +140,7 @@ void SceneRenderer::Release() {
 bool SceneRenderer::Init(std::string* error) {
     const std::string litFragment = std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
     if (!lit_.Build(kLitVertex, litFragment.c_str(), error) || !sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
-    u_ = {lit_.Uniform("uViewProj"), lit_.Uniform("uMeshLocal"), lit_.Uniform("uCamPos"), lit_.Uniform("uBend"),
+    u_ = {lit_.Uniform("uViewProj"), lit_.Uniform("uCamPos"), lit_.Uniform("uBend"),
           lit_.Uniform("uColor"),    lit_.Uniform("uEmission"),  lit_.Uniform("uSunDir"), lit_.Uniform("uSunColor"),
           lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor"), lit_.Uniform("uExposure")};
     skyInvViewProj_ = sky_.Uniform("uInvViewProj");
@@ -146,7 +152,7 @@ bool SceneRenderer::Init(std::string* error) {
     glGenBuffers(1, &instanceVbo_);
     instanceCapacity_ = 1024;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     for (int i = 0; i < 6; ++i) {
         PrimitiveMesh pm = PrimitiveMesh::Build(kShapes[i]);
         GpuMesh& g = meshes_[i];
@@ -167,7 +173,7 @@ bool SceneRenderer::Init(std::string* error) {
                      pm.indices.data(), GL_STATIC_DRAW);
         g.indexCount = static_cast<GLsizei>(pm.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < kInstanceAttributes; ++c) {
             glEnableVertexAttribArray(2 + c);
             glVertexAttribDivisor(2 + c, 1);
         }
@@ -175,7 +181,8 @@ bool SceneRenderer::Init(std::string* error) {
     glBindVertexArray(0);
     glGenVertexArrays(1, &skyVao_);
     instances_.reserve(instanceCapacity_);
-    items_.reserve(256);
+    items_.reserve(instanceCapacity_);
+    batches_.reserve(256);
     ready_ = true;
     return true;
 }
@@ -205,14 +212,15 @@ int SceneRenderer::MeshIndex(const Mesh* mesh, Mat4* meshLocal) const {
     return 0;
 }
 
-void SceneRenderer::AddDraw(const Mesh* mesh, const Material* material, int firstInstance, int count) {
+void SceneRenderer::AddItem(const Mesh* mesh, const Material* material, const Mat4& toWorld, const Vec3& camPos) {
+    Mat4 meshLocal;
     DrawItem& d = items_.emplace_back();
-    d.mesh = MeshIndex(mesh, &d.meshLocal);
+    d.mesh = MeshIndex(mesh, &meshLocal);
     d.color = SurfaceColor(material);
     d.emission = material ? material->GetColor("_EmissionColor") : Color::clear();
-    d.firstInstance = firstInstance;
-    d.instanceCount = count;
     d.transparent = d.color.a < 0.999f || (material && material->renderQueue >= 3000);
+    d.model = toWorld * meshLocal;
+    d.distance = glm::length(Vec3(d.model[3]) - camPos);
 }
 
 void SceneRenderer::DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom) {
@@ -230,6 +238,21 @@ void SceneRenderer::DrawSky(const Mat4& viewProj, const Color& top, const Color&
     ++drawCalls_;
 }
 
+bool SceneRenderer::DrawItem::SameBatch(const DrawItem& o) const {
+    return mesh == o.mesh && transparent == o.transparent && color == o.color && emission == o.emission;
+}
+
+bool SceneRenderer::DrawItem::Before(const DrawItem& o) const {
+    if (transparent != o.transparent) return !transparent;
+    // Transparent: far to near, so nearer layers blend over farther ones.
+    if (transparent) return distance > o.distance;
+    if (mesh != o.mesh) return mesh < o.mesh;
+    auto key = [](const DrawItem& d) {
+        return std::tie(d.color.r, d.color.g, d.color.b, d.color.a, d.emission.r, d.emission.g, d.emission.b);
+    };
+    return key(*this) < key(o);
+}
+
 void SceneRenderer::Draw(World& world, int width, int height) {
     drawCalls_ = 0;
     glViewport(0, 0, width, height);
@@ -244,45 +267,77 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Mat4 viewProj = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
     const Vec3 camPos = cam->transform().position();
+    const float side = Shader::GetGlobalFloat(kSideGlobal), back = Shader::GetGlobalFloat(kBackGlobal);
+    const RenderSettingsState& s = rs.settings();
+    // Past a linear fog's end a surface is all fog, the sky's horizon colour: not drawn.
+    const float farDistance = s.fog && s.fogMode == FogMode::Linear ? s.fogEndDistance : cam->farClipPlane;
+    const ViewCull cull(viewProj, camPos, side, back, farDistance);
     DrawSky(viewProj, sky.top, sky.bottom);
 
-    instances_.clear();
     items_.clear();
+    culled_ = 0;
     for (Renderer* r : rs.renderers()) {
         if (!r->isActiveAndEnabled()) continue;
         const Mesh* mesh = r->mesh();
         if (!mesh) continue;
         if (!(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
-        instances_.push_back(r->transform().localToWorldMatrix());
-        AddDraw(mesh, r->sharedMaterial().get(), static_cast<int>(instances_.size()) - 1, 1);
+        if (!cull.Visible(r->bounds())) {
+            ++culled_;
+            continue;
+        }
+        AddItem(mesh, r->sharedMaterial().get(), r->transform().localToWorldMatrix(), camPos);
     }
     const auto& matrices = rs.instanceMatrices();
-    const int base = static_cast<int>(instances_.size());
-    instances_.insert(instances_.end(), matrices.begin(), matrices.end());
-    for (const InstancedDraw& d : rs.instancedDraws())
-        if (d.mesh && d.count > 0) AddDraw(d.mesh, d.material.get(), base + d.firstMatrix, d.count);
+    for (const InstancedDraw& d : rs.instancedDraws()) {
+        if (!d.mesh || d.count <= 0) continue;
+        for (int k = 0; k < d.count; ++k) {
+            const Mat4& m = matrices[static_cast<size_t>(d.firstMatrix + k)];
+            const Bounds& local = d.mesh->bounds();
+            Bounds world(Vec3(m * Vec4(local.center, 1.f)), Vec3(0.f));
+            for (int axis = 0; axis < 3; ++axis)
+                for (int c = 0; c < 3; ++c) world.extents[axis] += std::abs(m[c][axis]) * local.extents[c];
+            if (!cull.Visible(world)) {
+                ++culled_;
+                continue;
+            }
+            AddItem(d.mesh, d.material.get(), m, camPos);
+        }
+    }
     if (items_.empty()) return;
 
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    if (instances_.size() > instanceCapacity_) {
-        instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphans last frame's storage so the driver need not wait for it.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    // One instanced draw per run of equal mesh and surface; transparent ones in depth order.
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.Before(b); });
+    instances_.clear();
+    batches_.clear();
+    for (const DrawItem& d : items_) {
+        Instance& in = instances_.emplace_back();
+        in.model = d.model;
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        in.normal[0] = n[0];
+        in.normal[1] = n[1];
+        in.normal[2] = n[2];
+        if (!batches_.empty() && batches_.back().item->SameBatch(d)) {
+            ++batches_.back().count;
+        } else {
+            batches_.push_back({&d, static_cast<int>(instances_.size()) - 1, 1});
+        }
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), instances_.data());
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (instances_.size() > instanceCapacity_) instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+    // Orphans last frame's storage so the driver need not wait for it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
 
     glUseProgram(lit_.id());
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(u_.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform2f(u_.bend, Shader::GetGlobalFloat(kSideGlobal), Shader::GetGlobalFloat(kBackGlobal));
+    glUniform2f(u_.bend, side, back);
     const Shading::Lighting light = Shading::SceneLighting(rs);
     glUniform3f(u_.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
     glUniform3f(u_.sunColor, light.sun.r, light.sun.g, light.sun.b);
     glUniform3f(u_.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
     glUniform1f(u_.exposure, Shading::kExposure);
-    const RenderSettingsState& s = rs.settings();
     int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
     glUniform1i(u_.fogMode, fogMode);
     glUniform3f(u_.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
@@ -293,22 +348,23 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (int pass = 0; pass < 2; ++pass) {
-        glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
-        for (const DrawItem& d : items_) {
-            if (d.transparent != (pass == 1)) continue;
-            const GpuMesh& g = meshes_[d.mesh];
-            glBindVertexArray(g.vao);
-            const size_t offset = static_cast<size_t>(d.firstInstance) * sizeof(Mat4);
-            for (int c = 0; c < 4; ++c)
-                glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                      reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
-            glUniformMatrix4fv(u_.meshLocal, 1, GL_FALSE, glm::value_ptr(d.meshLocal));
-            glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-            glUniform3f(u_.emission, d.emission.r, d.emission.g, d.emission.b);
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, d.instanceCount);
-            ++drawCalls_;
-        }
+    glDepthMask(GL_TRUE);
+    for (const Batch& b : batches_) {
+        const DrawItem& d = *b.item;
+        if (d.transparent) glDepthMask(GL_FALSE);
+        const GpuMesh& g = meshes_[d.mesh];
+        glBindVertexArray(g.vao);
+        const size_t offset = static_cast<size_t>(b.firstInstance) * sizeof(Instance);
+        for (int c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
+        for (int c = 0; c < 3; ++c)
+            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(offset + offsetof(Instance, normal) + sizeof(Vec3) * c));
+        glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
+        glUniform3f(u_.emission, d.emission.r, d.emission.g, d.emission.b);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++drawCalls_;
     }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

@@ -3,23 +3,28 @@
 // frame's Step has returned (the front end owns the GL context; the World
 // holds no GL state):
 //   camera   the enabled camera of highest depth (else Camera::main()), full window;
-//   sky      a two-colour gradient (SkyGradient) behind everything;
+//   sky      the lighting's two-colour gradient (SkyGradient) behind everything;
 //   objects  every enabled renderer on an active object in the camera's
 //            culling mask, as its mesh (placeholder models: a box of their
 //            bounds) in its slot-0 material colour ("_BaseColor" when the
-//            material has it, else "_Color") plus "_EmissionColor";
-//            then this frame's Graphics::DrawMeshInstanced calls, one
-//            glDrawElementsInstanced each;
-//   light    Lambert from the sun (RenderSettings' sun, else the first
-//            enabled directional light) plus the ambient colour;
-//   fog      linear, exponential or exponential squared by view distance;
+//            material has it, else "_Color") plus "_EmissionColor", and
+//            every matrix of this frame's Graphics::DrawMeshInstanced calls;
+//   culling  boxes outside the bent view frustum, or wholly past a linear
+//            fog's end, are not drawn (ViewCull);
+//   batches  everything of one mesh and one surface (colour, emission) is
+//            one glDrawElementsInstanced, whatever renderer or call it came
+//            from; each instance carries its model and normal matrix;
+//   light    Lambert from the sun plus the ambient colour in linear light,
+//            exposure, tone curve and sRGB encoding (Shading);
+//   fog      linear, exponential or exponential squared by view distance,
+//            towards the fog colour as given (the sky's horizon colour);
 //   bend     each vertex moves by side * dz^2 in x and back * dz^2 in y,
 //            dz = world z - camera z, side/back the globals
 //            "_SideWay_Strength"/"_Backward_Strength" (the track's formula).
-// Colours are used as given (no sRGB conversion). Opaque draws first, then
-// materials with alpha below 1 or render queue 3000+ blended without depth
-// writes. Draw lists and the instance buffer keep their capacity: a steady
-// frame allocates nothing.
+// Opaque batches first, then materials with alpha below 1 or render queue
+// 3000+, sorted far to near by their origin's distance and blended without
+// depth writes. Draw lists and the instance buffer keep their capacity: a
+// steady frame allocates nothing.
 #include <string>
 #include <vector>
 
@@ -52,25 +57,41 @@ public:
 
     // The camera Draw uses.
     static Camera* PickCamera(World& world);
+    // Of the last Draw: GL draw calls (the sky included), and objects left out by culling.
     int lastDrawCalls() const { return drawCalls_; }
+    int lastCulled() const { return culled_; }
 
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
+    // One object (or one matrix of an instanced call) to draw.
     struct DrawItem {
         int mesh = 0;  // index into meshes_
-        Mat4 meshLocal{1.f};
         Color color;
         Color emission;
-        int firstInstance = 0;
-        int instanceCount = 1;
         bool transparent = false;
+        float distance = 0.f;  // of the origin from the camera
+        Mat4 model{1.f};       // mesh placement included
+
+        bool SameBatch(const DrawItem& o) const;
+        // Draw order: opaque by batch key, then transparent far to near.
+        bool Before(const DrawItem& o) const;
+    };
+    struct Instance {
+        Mat4 model;
+        Vec3 normal[3];  // columns of the normal matrix
+    };
+    static constexpr int kInstanceAttributes = 7;  // 4 model columns, 3 normal columns
+    struct Batch {
+        const DrawItem* item;
+        int firstInstance;
+        int count;
     };
 
     int MeshIndex(const Mesh* mesh, Mat4* meshLocal) const;
-    void AddDraw(const Mesh* mesh, const class Material* material, int firstInstance, int count);
+    void AddItem(const Mesh* mesh, const class Material* material, const Mat4& toWorld, const Vec3& camPos);
     void DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom);
 
     GlProgram lit_;
@@ -79,13 +100,15 @@ private:
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     GpuMesh meshes_[6];
-    std::vector<Mat4> instances_;
+    std::vector<Instance> instances_;
     std::vector<DrawItem> items_;
+    std::vector<Batch> batches_;
     int drawCalls_ = 0;
+    int culled_ = 0;
     bool ready_ = false;
 
     struct LitUniforms {
-        GLint viewProj, meshLocal, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure;
+        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure;
     } u_{};
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
 };
