@@ -29,6 +29,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/scenes/Scenes.h"
 #include "game/track/LightingManager.h"
 #include "tests/desktop/UnderXvfb.h"
@@ -162,27 +163,45 @@ protected:
         const engine::RenderSettingsState& s = Rs().settings();
         const Vec3 camPos = Cam()->transform().position();
         const Vec3 normals[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        struct Target {
+            Vec3 centre;
+            Color albedo;
+            const engine::Renderer* renderer;
+        };
+        std::vector<Target> targets;
         for (engine::Renderer* r : Rs().renderers()) {
             if (!r->isActiveAndEnabled() || !r->mesh() || !HasTaggedAncestor(*r, tag)) continue;
-            const Vec3 centre = r->bounds().center;
-            const Vec3 sp = Screen(centre, img);
-            const float distance = glm::length(centre - camPos);
+            const auto* skin = dynamic_cast<const engine::SkinnedMeshRenderer*>(r);
+            if (!skin || skin->parts.empty()) {
+                targets.push_back({r->bounds().center, Albedo(r->sharedMaterial().get()), r});
+                continue;
+            }
+            // A figure: each part where its bone holds it, in its own slot's colour.
+            for (const engine::SkinPart& part : skin->parts) {
+                const engine::Transform* bone = skin->bones[static_cast<size_t>(part.bone)].get();
+                const engine::Mat4 m = bone->localToWorldMatrix() * part.bind;
+                targets.push_back({Vec3(m[3]), Albedo(skin->sharedMaterials()[static_cast<size_t>(part.materialSlot)].get()), r});
+            }
+        }
+        for (const Target& target : targets) {
+            const Vec3 sp = Screen(target.centre, img);
+            const float distance = glm::length(target.centre - camPos);
             if (sp.z <= Cam()->nearClipPlane || distance > s.fogEndDistance) continue;
             if (sp.x < 5 || sp.y < 5 || sp.x >= img.width - 5 || sp.y >= img.height - 5) continue;
             const float f = s.fog ? (s.fogEndDistance - distance) / (s.fogEndDistance - s.fogStartDistance) : 1.f;
             std::vector<Color> want;
             for (const Vec3& n : normals)
-                want.push_back(engine::Shading::Fog(
-                    engine::Shading::Surface(Albedo(r->sharedMaterial().get()), Color::black(), n, light), s.fogColor, f));
-            want.push_back(engine::Shading::Fog(engine::Shading::Surface(Albedo(r->sharedMaterial().get()), Color::black(),
-                                                                         glm::normalize(camPos - centre), light),
-                                                s.fogColor, f));
+                want.push_back(engine::Shading::Fog(engine::Shading::Surface(target.albedo, Color::black(), n, light),
+                                                    s.fogColor, f));
+            want.push_back(engine::Shading::Fog(
+                engine::Shading::Surface(target.albedo, Color::black(), glm::normalize(camPos - target.centre), light),
+                s.fogColor, f));
             for (int dy = -4; dy <= 4; ++dy)
                 for (int dx = -4; dx <= 4; ++dx) {
                     const Color c = PixelAt(img, static_cast<int>(sp.x) + dx, static_cast<int>(sp.y) + dy);
                     for (const Color& w : want)
                         if (Close(c, w, 2.f * kTolerance)) {
-                            *seen = r->gameObject().name();
+                            *seen = target.renderer->gameObject().name();
                             return true;
                         }
                 }

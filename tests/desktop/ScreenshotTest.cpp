@@ -31,6 +31,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/scenes/Scenes.h"
 
 namespace {
@@ -233,14 +234,18 @@ TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
         if (t && r->isActiveAndEnabled()) body = r;
     }
     ASSERT_NE(body, nullptr) << "no runner model is shown";
+    // A figure: its shirt (slot 0) on the chest; a plain body: its box's centre.
     Vec3 center = body->bounds().center;
+    if (const auto* skin = dynamic_cast<const engine::SkinnedMeshRenderer*>(body))
+        for (const engine::SkinPart& part : skin->parts)
+            if (part.materialSlot == 0 && skin->bones[static_cast<size_t>(part.bone)]->gameObject().name() == "mixamorig:Spine1")
+                center = Vec3((skin->bones[static_cast<size_t>(part.bone)]->localToWorldMatrix() * part.bind)[3]);
     const float dz = center.z - scene.camera->transform().position().z;
     center.x += engine::Shader::GetGlobalFloat("_SideWay_Strength") * dz * dz;
     center.y += engine::Shader::GetGlobalFloat("_Backward_Strength") * dz * dz;
     Vec3 sp = scene.camera->WorldToScreenPoint(center, engine::Vec2(kWidth, kHeight));
     if (sp.z <= scene.camera->nearClipPlane || sp.x < 3 || sp.x >= kWidth - 3 || sp.y < 3 || sp.y >= kHeight - 3)
-        GTEST_SKIP() << "sky and ground checked; the scene's camera does not see the runner (at "
-                     << center.x << ", " << center.y << ", " << center.z << ")";
+        FAIL() << "the run camera does not see the runner (at " << center.x << ", " << center.y << ", " << center.z << ")";
     const Color want = SurfaceColor(body->sharedMaterial().get());
     float bestChroma = 1e9f;
     for (int dy = -3; dy <= 3; ++dy)

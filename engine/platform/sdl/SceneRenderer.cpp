@@ -21,6 +21,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 namespace engine {
 
@@ -285,7 +286,23 @@ void SceneRenderer::Draw(World& world, int width, int height) {
             ++culled_;
             continue;
         }
-        AddItem(mesh, r->sharedMaterial().get(), r->transform().localToWorldMatrix(), camPos);
+        const auto* skin = dynamic_cast<const SkinnedMeshRenderer*>(r);
+        if (!skin || skin->parts.empty()) {
+            AddItem(mesh, r->sharedMaterial().get(), r->transform().localToWorldMatrix(), camPos);
+            continue;
+        }
+        // Each part follows its bone (rigid skinning).
+        const auto& slots = skin->sharedMaterials();
+        for (const SkinPart& part : skin->parts) {
+            const Transform* bone =
+                part.bone >= 0 && static_cast<size_t>(part.bone) < skin->bones.size() ? skin->bones[part.bone].get() : nullptr;
+            const Mesh* partMesh = bone ? Mesh::Find(part.meshName) : nullptr;
+            if (!partMesh) continue;
+            const Material* m = part.materialSlot >= 0 && static_cast<size_t>(part.materialSlot) < slots.size()
+                                    ? slots[part.materialSlot].get()
+                                    : r->sharedMaterial().get();
+            AddItem(partMesh, m, bone->localToWorldMatrix() * part.bind, camPos);
+        }
     }
     const auto& matrices = rs.instanceMatrices();
     for (const InstancedDraw& d : rs.instancedDraws()) {
