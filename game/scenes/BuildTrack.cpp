@@ -59,6 +59,8 @@ void buildTrack(GameSceneBuilder& b) {
     moonObject->transform().SetLocalEulerAngles(engine::Vec3(-130.f, -30.f, 0.f));
     auto* moon = moonObject->AddComponent<engine::Light>();
     moon->color = engine::Color(0.55f, 0.62f, 0.85f);
+    // Its strength follows LightingManager.MoonShadowStrength; the shadow setting switches the sun's only.
+    moon->shadows = engine::LightShadows::Hard;
     engine::RenderSettings::SetSun(sun);
     engine::RenderSettings::SetFog(true);
     engine::RenderSettings::SetFogMode(engine::FogMode::Linear);
@@ -71,6 +73,8 @@ void buildTrack(GameSceneBuilder& b) {
     lighting->SunDirectionalLight = sun;
     lighting->Preset = DayPreset();
     lighting->IsShadowChangeOn = true;
+    // Dark enough beside the runner's feet to judge a jump's landing.
+    lighting->shadowStrength = 0.9f;
     lighting->IsMoonActive = true;
     lighting->MoonDirectionalLight = moon;
     lighting->IsMoonRotationOn = true;

@@ -25,6 +25,7 @@
 #include "engine/platform/sdl/Png.h"
 #include "engine/platform/sdl/Shading.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -282,6 +283,45 @@ TEST_F(GameView, TheSkyIsDarkAtNightAndMeetsTheFogAtTheHorizon) {
             << Rs().settings().fogColor.r << " " << Rs().settings().fogColor.g << " " << Rs().settings().fogColor.b;
     }
     EXPECT_LE(brightness[1], 0.5f * brightness[0]) << "noon " << brightness[0] << ", night " << brightness[1];
+}
+
+// The sun's shadow setting: the ground where the runner's chest throws its
+// shadow, beside its feet, is at least 20% darker with the shadows on.
+TEST_F(GameView, TheSunsShadowDarkensTheGroundBesideTheRunnersFeet) {
+    if (rerun_) return;
+    StepTo(10.0);
+    auto* lighting = game::Kelmori::LightingManager::Instance();
+    ASSERT_NE(lighting, nullptr);
+    lighting->IsDayCycleOn = false;
+    lighting->TimeOfDay = 10.f;
+    Step(kDt);
+    engine::Light* sun = engine::Shading::SceneLighting(Rs()).sunLight;
+    ASSERT_NE(sun, nullptr);
+    const engine::Transform* chest = nullptr;
+    for (engine::Renderer* r : Rs().renderers())
+        if (auto* skin = dynamic_cast<engine::SkinnedMeshRenderer*>(r); skin && r->isActiveAndEnabled() && HasTaggedAncestor(*r, "Player"))
+            for (const auto& bone : skin->bones)
+                if (bone && bone->gameObject().name() == "mixamorig:Spine1") chest = bone.get();
+    ASSERT_NE(chest, nullptr) << "no runner figure";
+    const Vec3 dir = engine::Shading::SceneLighting(Rs()).sunDir;
+    ASSERT_LT(dir.y, -0.2f) << "the sun is not up at 10 h";
+    // Along the light from the chest down to the ground (the road's top is y = 0).
+    const Vec3 c = chest->position();
+    const Vec3 ground = c + dir * (c.y / -dir.y);
+    float mean[2] = {};
+    for (int on = 0; on < 2; ++on) {
+        sun->shadows = on ? engine::LightShadows::Hard : engine::LightShadows::None;
+        const engine::PngImage img = Draw();
+        const Vec3 sp = Screen(ground, img);
+        ASSERT_TRUE(sp.x > 3 && sp.y > 3 && sp.x < img.width - 3 && sp.y < img.height - 3) << "the shadow's place is off screen";
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const Color p = PixelAt(img, static_cast<int>(sp.x) + dx, static_cast<int>(sp.y) + dy);
+                mean[on] += (p.r + p.g + p.b) / 75.f;
+            }
+    }
+    EXPECT_GT(platform_.scene().lastShadowStrength(0), 0.f);
+    EXPECT_LE(mean[1], 0.8f * mean[0]) << "shadows off " << mean[0] << ", on " << mean[1];
 }
 
 }  // namespace

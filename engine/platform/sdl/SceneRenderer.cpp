@@ -40,6 +40,7 @@ uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec2 uBend;
 out vec3 vNormal;
+out vec3 vWorld;
 out float vDistance;
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
@@ -47,6 +48,7 @@ void main() {
     world.x += uBend.x * dz * dz;
     world.y += uBend.y * dz * dz;
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vWorld = world.xyz;
     vDistance = distance(world.xyz, uCamPos);
     gl_Position = uViewProj * world;
 }
@@ -55,12 +57,19 @@ void main() {
 // Shading::kGlsl goes between the header and the body.
 constexpr const char* kLitFragmentHead = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 in float vDistance;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uMoonDir;
+uniform vec3 uMoonColor;
+// Per shadowing light (0 sun, 1 moon): its map, light-space matrix, strength (0: none).
+uniform sampler2DShadow uShadowMap[2];
+uniform mat4 uLightViewProj[2];
+uniform float uShadowStrength[2];
 uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
@@ -68,10 +77,27 @@ out vec4 fragColor;
 )";
 
 constexpr const char* kLitFragmentBody = R"(
+// Share of the light blocked at this fragment, 3x3 filtered taps of the map.
+float Shadow(int i, vec3 n, vec3 dir) {
+    if (uShadowStrength[i] <= 0.0) return 0.0;
+    vec4 p = uLightViewProj[i] * vec4(vWorld, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 0.0;
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, dir)));
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap[0], 0));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            vec3 c = vec3(q.xy + vec2(x, y) * texel, q.z - bias);
+            lit += i == 0 ? texture(uShadowMap[0], c) : texture(uShadowMap[1], c);
+        }
+    return uShadowStrength[i] * (1.0 - lit / 9.0);
+}
 void main() {
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    vec3 lit = ToLinear(uColor.rgb) * (uAmbient + uSunColor * diffuse) + ToLinear(uEmission);
+    float diffuse = max(dot(n, -uSunDir), 0.0) * (1.0 - Shadow(0, n, uSunDir));
+    float moon = max(dot(n, -uMoonDir), 0.0) * (1.0 - Shadow(1, n, uMoonDir));
+    vec3 lit = ToLinear(uColor.rgb) * (uAmbient + uSunColor * diffuse + uMoonColor * moon) + ToLinear(uEmission);
     vec3 c = ToDisplay(lit);
     float f = 1.0;
     if (uFogMode == 1) f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
@@ -80,6 +106,10 @@ void main() {
     c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
     fragColor = vec4(c, uColor.a);
 }
+)";
+
+constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 constexpr const char* kSkyVertex = R"(#version 330 core
@@ -133,17 +163,52 @@ void SceneRenderer::Release() {
     }
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &skyVao_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(2, shadowTex_);
+    shadowFbo_ = shadowTex_[0] = shadowTex_[1] = 0;
     lit_.Release();
     sky_.Release();
+    depth_.Release();
     ready_ = false;
 }
 
 bool SceneRenderer::Init(std::string* error) {
     const std::string litFragment = std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
-    if (!lit_.Build(kLitVertex, litFragment.c_str(), error) || !sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
+    if (!lit_.Build(kLitVertex, litFragment.c_str(), error) || !sky_.Build(kSkyVertex, kSkyFragment, error) ||
+        !depth_.Build(kLitVertex, kDepthFragment, error))
+        return false;
+    depthViewProj_ = depth_.Uniform("uViewProj");
+    depthCamPos_ = depth_.Uniform("uCamPos");
+    depthBend_ = depth_.Uniform("uBend");
+    glGenTextures(2, shadowTex_);
+    for (GLuint tex : shadowTex_) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[0], 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        *error = "the driver cannot render shadow maps (depth framebuffer incomplete)";
+        return false;
+    }
     u_ = {lit_.Uniform("uViewProj"), lit_.Uniform("uCamPos"), lit_.Uniform("uBend"),
           lit_.Uniform("uColor"),    lit_.Uniform("uEmission"),  lit_.Uniform("uSunDir"), lit_.Uniform("uSunColor"),
-          lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor"), lit_.Uniform("uExposure")};
+          lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor"), lit_.Uniform("uExposure"), lit_.Uniform("uMoonDir"),
+          lit_.Uniform("uMoonColor"), lit_.Uniform("uShadowMap"), lit_.Uniform("uLightViewProj"),
+          lit_.Uniform("uShadowStrength")};
     skyInvViewProj_ = sky_.Uniform("uInvViewProj");
     skyTop_ = sky_.Uniform("uTop");
     skyBottom_ = sky_.Uniform("uBottom");
@@ -254,6 +319,48 @@ bool SceneRenderer::DrawItem::Before(const DrawItem& o) const {
     return key(*this) < key(o);
 }
 
+void SceneRenderer::BindInstances(int firstInstance) const {
+    const size_t offset = static_cast<size_t>(firstInstance) * sizeof(Instance);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
+    for (int c = 0; c < 3; ++c)
+        glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offset + offsetof(Instance, normal) + sizeof(Vec3) * c));
+}
+
+void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, const Vec3& camForward, const Vec2& bend) {
+    // A square of the ground ahead of the camera, where the runner and the
+    // track before it are; seen along the light's direction.
+    Vec3 ahead(camForward.x, 0.f, camForward.z);
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : Vec3(0.f, 0.f, 1.f);
+    const Vec3 centre = Vec3(camPos.x, 0.f, camPos.z) + ahead * (kShadowRadius * 0.7f);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0.f, 0.f, 1.f) : Vec3(0.f, 1.f, 0.f);
+    const Mat4 view = glm::lookAt(centre - dir * 120.f, centre, up);
+    lightViewProj_[index] = glm::ortho(-kShadowRadius, kShadowRadius, -kShadowRadius, kShadowRadius, 1.f, 260.f) * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[index], 0);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_.id());
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_[index]));
+    glUniform3f(depthCamPos_, camPos.x, camPos.y, camPos.z);
+    glUniform2f(depthBend_, bend.x, bend.y);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    for (const Batch& b : batches_) {
+        if (b.item->transparent) continue;
+        const GpuMesh& g = meshes_[b.item->mesh];
+        glBindVertexArray(g.vao);
+        BindInstances(b.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void SceneRenderer::Draw(World& world, int width, int height) {
     drawCalls_ = 0;
     glViewport(0, 0, width, height);
@@ -346,11 +453,36 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
 
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    const Shading::Lighting light = Shading::SceneLighting(rs);
+    const Light* shadowing[2] = {light.sunLight, light.moonLight};
+    const Vec3 lightDir[2] = {light.sunDir, light.moonDir};
+    for (int i = 0; i < 2; ++i) {
+        const Light* l = shadowing[i];
+        shadowStrength_[i] = l && l->shadows != LightShadows::None && l->intensity > 0.f
+                                 ? std::clamp(l->shadowStrength, 0.f, 1.f)
+                                 : 0.f;
+        if (shadowStrength_[i] > 0.f) ShadowPass(i, lightDir[i], camPos, cam->transform().forward(), Vec2(side, back));
+    }
+    glViewport(0, 0, width, height);
+
     glUseProgram(lit_.id());
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(u_.moonDir, light.moonDir.x, light.moonDir.y, light.moonDir.z);
+    glUniform3f(u_.moonColor, light.moon.r, light.moon.g, light.moon.b);
+    glUniformMatrix4fv(u_.lightViewProj, 2, GL_FALSE, glm::value_ptr(lightViewProj_[0]));
+    glUniform1fv(u_.shadowStrength, 2, shadowStrength_);
+    const GLint units[2] = {1, 2};
+    glUniform1iv(u_.shadowMap, 2, units);
+    for (int i = 0; i < 2; ++i) {
+        glActiveTexture(GL_TEXTURE1 + i);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
     glUniform3f(u_.camPos, camPos.x, camPos.y, camPos.z);
     glUniform2f(u_.bend, side, back);
-    const Shading::Lighting light = Shading::SceneLighting(rs);
     glUniform3f(u_.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
     glUniform3f(u_.sunColor, light.sun.r, light.sun.g, light.sun.b);
     glUniform3f(u_.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
@@ -360,9 +492,6 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glUniform3f(u_.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
     glUniform3f(u_.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
@@ -371,13 +500,7 @@ void SceneRenderer::Draw(World& world, int width, int height) {
         if (d.transparent) glDepthMask(GL_FALSE);
         const GpuMesh& g = meshes_[d.mesh];
         glBindVertexArray(g.vao);
-        const size_t offset = static_cast<size_t>(b.firstInstance) * sizeof(Instance);
-        for (int c = 0; c < 4; ++c)
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
-        for (int c = 0; c < 3; ++c)
-            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(offset + offsetof(Instance, normal) + sizeof(Vec3) * c));
+        BindInstances(b.firstInstance);
         glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
         glUniform3f(u_.emission, d.emission.r, d.emission.g, d.emission.b);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);

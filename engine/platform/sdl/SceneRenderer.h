@@ -14,8 +14,10 @@
 //   batches  everything of one mesh and one surface (colour, emission) is
 //            one glDrawElementsInstanced, whatever renderer or call it came
 //            from; each instance carries its model and normal matrix;
-//   light    Lambert from the sun plus the ambient colour in linear light,
-//            exposure, tone curve and sRGB encoding (Shading);
+//   light    Lambert from the sun and the moon plus the ambient colour in
+//            linear light, exposure, tone curve and sRGB encoding (Shading);
+//   shadows  per light with shadows on, a depth map of the opaque batches
+//            over the ground ahead of the camera, 3x3 filtered;
 //   fog      linear, exponential or exponential squared by view distance,
 //            towards the fog colour as given (the sky's horizon colour);
 //   bend     each vertex moves by side * dz^2 in x and back * dz^2 in y,
@@ -60,6 +62,8 @@ public:
     // Of the last Draw: GL draw calls (the sky included), and objects left out by culling.
     int lastDrawCalls() const { return drawCalls_; }
     int lastCulled() const { return culled_; }
+    // Shadow strength of the sun (0) and the moon (1) in the last Draw; 0: no shadow drawn.
+    float lastShadowStrength(int light) const { return shadowStrength_[light & 1]; }
 
 private:
     struct GpuMesh {
@@ -90,12 +94,24 @@ private:
         int count;
     };
 
+    static constexpr int kShadowSize = 2048;  // texels per side of each shadow map
+    static constexpr float kShadowRadius = 55.f;  // half the side of the lit square, world units
+
     int MeshIndex(const Mesh* mesh, Mat4* meshLocal) const;
+    void BindInstances(int firstInstance) const;
+    // Depth of the opaque batches seen from light `index` along `dir`, into its map.
+    void ShadowPass(int index, const Vec3& dir, const Vec3& camPos, const Vec3& camForward, const Vec2& bend);
     void AddItem(const Mesh* mesh, const class Material* material, const Mat4& toWorld, const Vec3& camPos);
     void DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom);
 
     GlProgram lit_;
     GlProgram sky_;
+    GlProgram depth_;
+    GLuint shadowFbo_ = 0;
+    GLuint shadowTex_[2] = {0, 0};
+    Mat4 lightViewProj_[2]{Mat4(1.f), Mat4(1.f)};
+    float shadowStrength_[2] = {0.f, 0.f};
+    GLint depthViewProj_ = -1, depthCamPos_ = -1, depthBend_ = -1;
     GLuint skyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
@@ -108,7 +124,8 @@ private:
     bool ready_ = false;
 
     struct LitUniforms {
-        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure;
+        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure, moonDir,
+            moonColor, shadowMap, lightViewProj, shadowStrength;
     } u_{};
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
 };

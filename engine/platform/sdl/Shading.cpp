@@ -49,16 +49,24 @@ Shading::Lighting Shading::SceneLighting(RenderSystem& rs) {
         l.sunDir = glm::normalize(sun->transform().forward());
         l.sun = ToLinear(sun->color) * std::max(sun->intensity, 0.f);
     }
-    l.ambient.a = l.sun.a = 1.f;
+    for (Light* candidate : rs.lights())
+        if (candidate != sun && candidate->type == LightType::Directional && candidate->isActiveAndEnabled()) {
+            l.moonLight = candidate;
+            l.moonDir = glm::normalize(candidate->transform().forward());
+            l.moon = ToLinear(candidate->color) * std::max(candidate->intensity, 0.f);
+            break;
+        }
+    l.ambient.a = l.sun.a = l.moon.a = 1.f;
     return l;
 }
 
 Color Shading::Surface(const Color& albedo, const Color& emission, const Vec3& normal, const Lighting& light,
                        float shadow) {
     const float diffuse = std::max(glm::dot(normal, -light.sunDir), 0.f) * (1.f - shadow);
+    const float moon = std::max(glm::dot(normal, -light.moonDir), 0.f);
     const Color a = ToLinear(albedo), e = ToLinear(emission);
-    Color lit(a.r * (light.ambient.r + light.sun.r * diffuse) + e.r, a.g * (light.ambient.g + light.sun.g * diffuse) + e.g,
-              a.b * (light.ambient.b + light.sun.b * diffuse) + e.b, albedo.a);
+    const Color in = light.ambient + light.sun * diffuse + light.moon * moon;
+    Color lit(a.r * in.r + e.r, a.g * in.g + e.g, a.b * in.b + e.b, albedo.a);
     return ToDisplay(lit);
 }
 

@@ -39,11 +39,16 @@ struct Shading {
         Color sun = Color::black();   // linear, intensity included
         Color ambient = Color::black();  // linear, intensity included
         Light* sunLight = nullptr;
+        // A second directional light (the moon): the first enabled one that is not the sun.
+        Vec3 moonDir{0.f, -1.f, 0.f};
+        Color moon = Color::black();
+        Light* moonLight = nullptr;
     };
     static Lighting SceneLighting(RenderSystem& rs);
 
     // The screen colour of a surface (before fog) with unit normal `normal`.
-    // `shadow` in [0, 1] is the share of sunlight blocked at the point.
+    // `shadow` in [0, 1] is the share of sunlight blocked at the point; the
+    // moon's light is taken unblocked.
     static Color Surface(const Color& albedo, const Color& emission, const Vec3& normal, const Lighting& light,
                          float shadow = 0.f);
     // Fog blend: f = 1 no fog, f = 0 all fog.
