@@ -3,6 +3,7 @@
 // from 10 s to 60 s of run time are timed (6000 frames at 1/120 s). Run under
 // a virtual display with the software GL:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" ./bench_render
+// The window's cases: args batching (0/1) and the sun's shadows (0/1).
 // Counters (milliseconds): median_ms and p99_ms per frame; for the window
 // also draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
 // per frame and allocs_per_draw (heap allocations inside Present: 0 in a
@@ -25,6 +26,8 @@
 #include "game/scenes/Scenes.h"
 #ifdef RUNNER_HAS_DESKTOP
 #include "engine/platform/sdl/DesktopPlatform.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
 #endif
 
 #include "AllocCounter.h"
@@ -96,6 +99,10 @@ void BM_DesktopFrame(benchmark::State& state) {
     }
     {
         GameRun run;
+        platform.scene().SetBatching(state.range(0) != 0);
+        // Nothing else switches the sun's shadows during the run.
+        if (engine::Light* sun = engine::RenderSettings::sun())
+            sun->shadows = state.range(1) != 0 ? engine::LightShadows::Hard : engine::LightShadows::None;
         // Only the last second of the warm-up is drawn: enough to reach the steady buffers.
         for (int i = 0; i < kWarmFrames; ++i) {
             platform.PumpEvents(*run.world);
@@ -132,7 +139,13 @@ void BM_DesktopFrame(benchmark::State& state) {
     }
     platform.Close();
 }
-BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
+BENCHMARK(BM_DesktopFrame)
+    ->ArgNames({"batching", "shadows"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTimedFrames);
 #endif
 
 }  // namespace

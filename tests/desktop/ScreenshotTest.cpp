@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -291,6 +292,24 @@ TEST(DesktopStart, NoDisplayIsAOneLineFailureNotARunThatNeverEnds) {
         EXPECT_FALSE(fs::exists(dir / "shot.png")) << "a screenshot of no window was written";
     }
     fs::remove_all(dir);
+}
+
+// A window run with sound: whatever the machine's sound devices, at most one
+// line about sound reaches the player's terminal (the sound library's own
+// probing errors are not passed on).
+TEST_F(DesktopScreenshot, SoundProblemsAreAtMostOneLine) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" timeout 60 " + std::string(RUNNER_BIN) +
+                      " --seconds 1 --data-dir " + (dir_ / "data").string() + " >" + (dir_ / "log.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Log();
+    std::istringstream lines(Log());
+    std::string line;
+    int sound = 0;
+    while (std::getline(lines, line))
+        if (line.find("ALSA") != std::string::npos || line.find("audio") != std::string::npos ||
+            line.find("sound") != std::string::npos)
+            ++sound;
+    EXPECT_LE(sound, 1) << Log();
 }
 
 }  // namespace

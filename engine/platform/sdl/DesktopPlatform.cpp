@@ -70,7 +70,7 @@ bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
     int samples = 0;
     if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) == 0) samples_ = samples;
     if (samples_ > 1) glEnable(GL_MULTISAMPLE);
-    SetSwapInterval(config.targetFrameRate > 0 ? 0 : 1);
+    SetSwapInterval(config.vsync || config.targetFrameRate <= 0 ? 1 : 0);
     if (TTF_Init() != 0) {
         *error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         Close();

@@ -29,8 +29,11 @@ struct DesktopConfig {
     std::string title = "Runner";
     int width = 1280;
     int height = 720;
-    // -1: vsync; otherwise frames are paced by the caller and vsync is off.
+    // -1: vsync; otherwise frames are paced by the caller and vsync is off,
+    // unless `vsync` asks for it too (a display slower than the target then
+    // sets the pace).
     int targetFrameRate = -1;
+    bool vsync = false;
     bool audio = true;
     // Multisampling of the window's framebuffer; 0 or 1: none.
     int samples = 4;

@@ -440,7 +440,7 @@ void SceneRenderer::Draw(World& world, int width, int height) {
         in.normal[0] = n[0];
         in.normal[1] = n[1];
         in.normal[2] = n[2];
-        if (!batches_.empty() && batches_.back().item->SameBatch(d)) {
+        if (batching_ && !batches_.empty() && batches_.back().item->SameBatch(d)) {
             ++batches_.back().count;
         } else {
             batches_.push_back({&d, static_cast<int>(instances_.size()) - 1, 1});

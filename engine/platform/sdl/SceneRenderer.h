@@ -62,6 +62,8 @@ public:
     // Of the last Draw: GL draw calls (the sky included), and objects left out by culling.
     int lastDrawCalls() const { return drawCalls_; }
     int lastCulled() const { return culled_; }
+    // Off: one draw per object (for measuring what batching saves).
+    void SetBatching(bool on) { batching_ = on; }
     // Shadow strength of the sun (0) and the moon (1) in the last Draw; 0: no shadow drawn.
     float lastShadowStrength(int light) const { return shadowStrength_[light & 1]; }
 
@@ -121,6 +123,7 @@ private:
     std::vector<Batch> batches_;
     int drawCalls_ = 0;
     int culled_ = 0;
+    bool batching_ = true;
     bool ready_ = false;
 
     struct LitUniforms {
