@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,24 +37,47 @@ bool Near(const Color& a, const Color& b, float tol) {
     return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
 }
 
-TEST(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
-    if (!desktop_testing::HaveDisplayOrRerunThisTest()) return;
-    DesktopPlatform platform;
-    DesktopConfig config;
-    config.audio = false;
-    std::string error;
-    ASSERT_TRUE(platform.Open(config, &error)) << error;
-    {
-        World world;
-        world.MakeCurrent();
-        GameObject* cam = world.CreateGameObject("Camera");
-        auto* camera = cam->AddComponent<Camera>();
+// A window, and a world with a camera at z = -10 looking along +z over a
+// black background and an unrotated sun shining the same way: onto the faces
+// the camera sees.
+class DesktopRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!desktop_testing::HaveDisplayOrRerunThisTest()) {
+            rerun_ = true;
+            return;
+        }
+        DesktopConfig config;
+        config.audio = false;
+        std::string error;
+        ASSERT_TRUE(platform.Open(config, &error)) << error;
+        world_.emplace();
+        world_->MakeCurrent();
+        GameObject* cam = world_->CreateGameObject("Camera");
+        camera = cam->AddComponent<Camera>();
         camera->clearFlags = CameraClearFlags::SolidColor;
         camera->backgroundColor = Color::black();
         cam->transform().SetPosition(Vec3(0.f, 0.f, -10.f));
-        GameObject* sun = world.CreateGameObject("Sun");
-        sun->AddComponent<Light>()->color = Color::white();
-        // Unrotated it shines along +z, the camera's view: onto the faces the camera sees.
+        world_->CreateGameObject("Sun")->AddComponent<Light>()->color = Color::white();
+    }
+    void TearDown() override {
+        if (rerun_) return;
+        Shader::SetGlobalFloat("_Backward_Strength", 0.f);
+        world_.reset();
+        platform.Close();
+    }
+
+    DesktopPlatform platform;
+    std::optional<World> world_;
+    Camera* camera = nullptr;
+    bool rerun_ = false;
+};
+
+TEST_F(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
+    if (rerun_) return;
+    World& world = *world_;
+    std::string error;
+    {
 
         GameObject* cube = world.CreateGameObject("Cube");
         cube->AddComponent<MeshFilter>()->meshName = "Cube";
@@ -98,27 +122,15 @@ TEST(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
         EXPECT_GT(at(Vec3(0.f, 2.f, 0.f)).r, 0.75f) << "the cube is drawn 2 units up";
         fs::remove(file);
     }
-    platform.Close();
 }
 
 // One mesh and surface is one draw however many objects show it; what the
 // camera cannot see is not drawn; transparent layers blend far to near.
-TEST(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
-    if (!desktop_testing::HaveDisplayOrRerunThisTest()) return;
-    DesktopPlatform platform;
-    DesktopConfig config;
-    config.audio = false;
+TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
+    if (rerun_) return;
+    World& world = *world_;
     std::string error;
-    ASSERT_TRUE(platform.Open(config, &error)) << error;
     {
-        World world;
-        world.MakeCurrent();
-        GameObject* cam = world.CreateGameObject("Camera");
-        auto* camera = cam->AddComponent<Camera>();
-        camera->clearFlags = CameraClearFlags::SolidColor;
-        camera->backgroundColor = Color::black();
-        cam->transform().SetPosition(Vec3(0.f, 0.f, -10.f));
-        world.CreateGameObject("Sun")->AddComponent<Light>()->color = Color::white();
         auto paint = [](const Color& c) {
             auto m = Material::Make();
             m->SetColor(c);
@@ -172,7 +184,6 @@ TEST(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
         EXPECT_GT(c.r, c.b + 0.1f) << "the nearer red layer must be blended last: " << c.r << " " << c.g << " " << c.b;
         fs::remove(file);
     }
-    platform.Close();
 }
 
 }  // namespace
