@@ -20,6 +20,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "tests/desktop/UnderXvfb.h"
 
@@ -184,6 +185,46 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
         EXPECT_GT(c.r, c.b + 0.1f) << "the nearer red layer must be blended last: " << c.r << " " << c.g << " " << c.b;
         fs::remove(file);
     }
+}
+
+// The ambient-occlusion setting darkens the ground where something hovers
+// just above it, and nowhere else. The sun shines level here, so the ground
+// has ambient light only.
+TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
+    if (rerun_) return;
+    World& world = *world_;
+    camera->transform().SetPosition(Vec3(0.f, 6.f, -6.f));
+    camera->transform().SetRotation(QuatFromEuler(Vec3(40.f, 0.f, 0.f)));
+    auto paint = [](const Color& c) {
+        auto m = Material::Make();
+        m->SetColor(c);
+        return m;
+    };
+    GameObject* ground = world.CreateGameObject("Ground");
+    ground->AddComponent<MeshFilter>()->meshName = "Plane";
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.8f, 0.8f, 0.8f)));
+    GameObject* box = world.CreateGameObject("Box");
+    box->transform().SetPosition(Vec3(0.f, 1.1f, 0.f));  // 0.6 above the ground
+    box->AddComponent<MeshFilter>()->meshName = "Cube";
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
+    RenderSettings::SetAmbientLight(Color(0.8f, 0.8f, 0.8f));
+    auto brightness = [&](bool on, const Vec3& at) {
+        RenderSettings::SetAmbientOcclusion(on);
+        world.Step(1.0 / 60.0);
+        platform.scene().Draw(world, platform.width(), platform.height());
+        PngImage img;
+        EXPECT_TRUE(platform.ReadFrame(&img));
+        const Vec3 sp = camera->WorldToScreenPoint(at, Vec2(static_cast<float>(img.width), static_cast<float>(img.height)));
+        const Color c = Pixel(img, static_cast<int>(sp.x), static_cast<int>(sp.y));
+        return (c.r + c.g + c.b) / 3.f;
+    };
+    // Just outside the box's footprint, on the camera's side of it.
+    const Vec3 beside(0.f, 0.f, -0.55f), open(3.f, 0.f, 2.f);
+    const float off = brightness(false, beside), on = brightness(true, beside);
+    EXPECT_LE(on, 0.85f * off) << "beside the box: off " << off << ", on " << on;
+    EXPECT_TRUE(platform.scene().lastContactShade());
+    EXPECT_NEAR(brightness(true, open), brightness(false, open), 0.01f) << "open ground is not darkened";
+    RenderSettings::SetAmbientOcclusion(false);
 }
 
 }  // namespace

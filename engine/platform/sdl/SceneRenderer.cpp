@@ -70,6 +70,10 @@ uniform vec3 uMoonColor;
 uniform sampler2DShadow uShadowMap[2];
 uniform mat4 uLightViewProj[2];
 uniform float uShadowStrength[2];
+// The view from straight above: depth of the topmost surface.
+uniform sampler2DShadow uAboveMap;
+uniform mat4 uAboveViewProj;
+uniform float uContact;
 uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
@@ -93,11 +97,32 @@ float Shadow(int i, vec3 n, vec3 dir) {
         }
     return uShadowStrength[i] * (1.0 - lit / 9.0);
 }
+// The ambient-occlusion stand-in: ambient light is cut where something lies
+// with its top 0.15 to 3 units above the fragment (the top-down depth map), over
+// a 5x5 spread of about 0.3 units, so the ground darkens under and around
+// what stands or hovers on it. Depth of that map: 1 / 259 per unit.
+float ContactShade() {
+    if (uContact <= 0.0) return 0.0;
+    vec4 p = uAboveViewProj * vec4(vWorld, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 0.0;
+    const float perUnit = 1.0 / 259.0;
+    vec2 texel = 1.0 / vec2(textureSize(uAboveMap, 0));
+    float shade = 0.0;
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x) {
+            vec2 at = q.xy + vec2(x, y) * 3.0 * texel;
+            float clearClose = texture(uAboveMap, vec3(at, q.z - 0.15 * perUnit));
+            float clearFar = texture(uAboveMap, vec3(at, q.z - 3.0 * perUnit));
+            shade += (1.0 - clearClose) * clearFar;
+        }
+    return uContact * shade / 25.0;
+}
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDir), 0.0) * (1.0 - Shadow(0, n, uSunDir));
     float moon = max(dot(n, -uMoonDir), 0.0) * (1.0 - Shadow(1, n, uMoonDir));
-    vec3 lit = ToLinear(uColor.rgb) * (uAmbient + uSunColor * diffuse + uMoonColor * moon) + ToLinear(uEmission);
+    vec3 lit = ToLinear(uColor.rgb) * (uAmbient * (1.0 - ContactShade()) + uSunColor * diffuse + uMoonColor * moon) + ToLinear(uEmission);
     vec3 c = ToDisplay(lit);
     float f = 1.0;
     if (uFogMode == 1) f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
@@ -164,8 +189,8 @@ void SceneRenderer::Release() {
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(2, shadowTex_);
-    shadowFbo_ = shadowTex_[0] = shadowTex_[1] = 0;
+    glDeleteTextures(3, shadowTex_);
+    shadowFbo_ = shadowTex_[0] = shadowTex_[1] = shadowTex_[2] = 0;
     lit_.Release();
     sky_.Release();
     depth_.Release();
@@ -180,7 +205,7 @@ bool SceneRenderer::Init(std::string* error) {
     depthViewProj_ = depth_.Uniform("uViewProj");
     depthCamPos_ = depth_.Uniform("uCamPos");
     depthBend_ = depth_.Uniform("uBend");
-    glGenTextures(2, shadowTex_);
+    glGenTextures(3, shadowTex_);
     for (GLuint tex : shadowTex_) {
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
@@ -208,7 +233,8 @@ bool SceneRenderer::Init(std::string* error) {
           lit_.Uniform("uColor"),    lit_.Uniform("uEmission"),  lit_.Uniform("uSunDir"), lit_.Uniform("uSunColor"),
           lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor"), lit_.Uniform("uExposure"), lit_.Uniform("uMoonDir"),
           lit_.Uniform("uMoonColor"), lit_.Uniform("uShadowMap"), lit_.Uniform("uLightViewProj"),
-          lit_.Uniform("uShadowStrength")};
+          lit_.Uniform("uShadowStrength"), lit_.Uniform("uAboveMap"), lit_.Uniform("uAboveViewProj"),
+          lit_.Uniform("uContact")};
     skyInvViewProj_ = sky_.Uniform("uInvViewProj");
     skyTop_ = sky_.Uniform("uTop");
     skyBottom_ = sky_.Uniform("uBottom");
@@ -466,6 +492,8 @@ void SceneRenderer::Draw(World& world, int width, int height) {
                                  : 0.f;
         if (shadowStrength_[i] > 0.f) ShadowPass(i, lightDir[i], camPos, cam->transform().forward(), Vec2(side, back));
     }
+    contact_ = s.ambientOcclusion;
+    if (contact_) ShadowPass(kAboveMap, Vec3(0.f, -1.f, 0.f), camPos, cam->transform().forward(), Vec2(side, back));
     glViewport(0, 0, width, height);
 
     glUseProgram(lit_.id());
@@ -476,7 +504,10 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     glUniform1fv(u_.shadowStrength, 2, shadowStrength_);
     const GLint units[2] = {1, 2};
     glUniform1iv(u_.shadowMap, 2, units);
-    for (int i = 0; i < 2; ++i) {
+    glUniform1i(u_.aboveMap, 3);
+    glUniformMatrix4fv(u_.aboveViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_[kAboveMap]));
+    glUniform1f(u_.contact, contact_ ? kContactStrength : 0.f);
+    for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE1 + i);
         glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
     }

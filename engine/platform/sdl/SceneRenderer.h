@@ -66,6 +66,8 @@ public:
     void SetBatching(bool on) { batching_ = on; }
     // Shadow strength of the sun (0) and the moon (1) in the last Draw; 0: no shadow drawn.
     float lastShadowStrength(int light) const { return shadowStrength_[light & 1]; }
+    // Whether the last Draw darkened contact areas (the ambient-occlusion setting).
+    bool lastContactShade() const { return contact_; }
 
 private:
     struct GpuMesh {
@@ -98,10 +100,12 @@ private:
 
     static constexpr int kShadowSize = 2048;  // texels per side of each shadow map
     static constexpr float kShadowRadius = 55.f;  // half the side of the lit square, world units
+    static constexpr float kContactStrength = 0.85f;  // share of ambient light taken at full contact
 
     int MeshIndex(const Mesh* mesh, Mat4* meshLocal) const;
     void BindInstances(int firstInstance) const;
-    // Depth of the opaque batches seen from light `index` along `dir`, into its map.
+    // Depth of the opaque batches seen from light `index` along `dir`, into its map
+    // (kAboveMap: straight down, for the contact shade).
     void ShadowPass(int index, const Vec3& dir, const Vec3& camPos, const Vec3& camForward, const Vec2& bend);
     void AddItem(const Mesh* mesh, const class Material* material, const Mat4& toWorld, const Vec3& camPos);
     void DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom);
@@ -110,9 +114,12 @@ private:
     GlProgram sky_;
     GlProgram depth_;
     GLuint shadowFbo_ = 0;
-    GLuint shadowTex_[2] = {0, 0};
-    Mat4 lightViewProj_[2]{Mat4(1.f), Mat4(1.f)};
+    // Depth maps: 0 the sun's, 1 the moon's, 2 the view from straight above (contact shade).
+    static constexpr int kAboveMap = 2;
+    GLuint shadowTex_[3] = {0, 0, 0};
+    Mat4 lightViewProj_[3]{Mat4(1.f), Mat4(1.f), Mat4(1.f)};
     float shadowStrength_[2] = {0.f, 0.f};
+    bool contact_ = false;
     GLint depthViewProj_ = -1, depthCamPos_ = -1, depthBend_ = -1;
     GLuint skyVao_ = 0;
     GLuint instanceVbo_ = 0;
@@ -128,7 +135,8 @@ private:
 
     struct LitUniforms {
         GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure, moonDir,
-            moonColor, shadowMap, lightViewProj, shadowStrength;
+            moonColor, shadowMap, lightViewProj, shadowStrength,
+            aboveMap, aboveViewProj, contact;
     } u_{};
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
 };
