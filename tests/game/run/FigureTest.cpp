@@ -19,8 +19,8 @@ namespace {
 constexpr const char* kChain[] = {
     "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2",
     "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:Neck/mixamorig:Head",
-    "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:RightShoulder/mixamorig:RightArm/"
-    "mixamorig:RightForeArm/mixamorig:RightHand",
+    ("mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:RightShoulder/mixamorig:RightArm/"
+     "mixamorig:RightForeArm/mixamorig:RightHand"),
 };
 
 class FigureTest : public RunCoreTest {
