@@ -9,6 +9,7 @@
 // but 2.675, stored as 2.67499999..., -> "2.67"). A float is formatted from
 // the float's own value, never from a wider intermediate.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -109,6 +110,15 @@ public:
     // UTF-16 code units of UTF-8 text: 2 for a code point above U+FFFF, 1 for
     // every other code point and for each byte of a malformed sequence.
     static int Utf16Length(std::string_view utf8);
+
+    // Outside input made safe to echo in a one-line message: at most
+    // `maxBytes` bytes of it (cut before a whole character, then "..."),
+    // control characters as \n, \r, \t or \xNN, bytes that are not valid
+    // UTF-8 as \xNN, backslash and double quote escaped. `Quoted` adds the
+    // surrounding double quotes.
+    static constexpr size_t kEchoBytes = 200;
+    static std::string Echo(std::string_view text, size_t maxBytes = kEchoBytes);
+    static std::string Quoted(std::string_view text, size_t maxBytes = kEchoBytes);
 
     // .NET custom date and time pattern: yyyy yy y, MM M (MMM MMMM English
     // names), dd d (ddd dddd), HH H, hh h, mm m, ss s, f..fffffff (truncated
