@@ -1,24 +1,15 @@
 #include <cstdio>
-#include <string>
 
 #include "apps/runner/Desktop.h"
 #include "apps/runner/HeadlessRunner.h"
 #include "apps/runner/RunnerOptions.h"
-
-namespace {
-// The reason is one line on stderr, whatever text an exception carried.
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-}  // namespace
+#include "engine/core/Format.h"
 
 int main(int argc, char** argv) {
     runner::ParseResult parsed = runner::ParseRunnerOptions(argc, argv);
     if (parsed.action == runner::ParseResult::Action::Exit) {
         if (!parsed.output.empty()) std::fputs(parsed.output.c_str(), stdout);
-        if (!parsed.error.empty()) std::fprintf(stderr, "runner: %s\n", OneLine(parsed.error).c_str());
+        if (!parsed.error.empty()) std::fprintf(stderr, "runner: %s\n", engine::Format::OneLine(parsed.error).c_str());
         return parsed.exitCode;
     }
     if (!parsed.options.headless) {
@@ -29,6 +20,6 @@ int main(int argc, char** argv) {
 #endif
     }
     runner::HeadlessRunner::Result r = runner::HeadlessRunner(parsed.options).Run();
-    if (r.exitCode != 0 && !r.error.empty()) std::fprintf(stderr, "runner: %s\n", OneLine(r.error).c_str());
+    if (r.exitCode != 0 && !r.error.empty()) std::fprintf(stderr, "runner: %s\n", engine::Format::OneLine(r.error).c_str());
     return r.exitCode;
 }

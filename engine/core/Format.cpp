@@ -559,7 +559,11 @@ void AppendHexByte(std::string& out, unsigned char b) {
 
 }  // namespace
 
-std::string Format::Echo(std::string_view text, size_t maxBytes) {
+std::string Format::Echo(std::string_view text, size_t maxBytes) { return Escape(text, maxBytes, true); }
+
+std::string Format::OneLine(std::string_view text, size_t maxBytes) { return Escape(text, maxBytes, false); }
+
+std::string Format::Escape(std::string_view text, size_t maxBytes, bool quotes) {
     std::string out;
     out.reserve(std::min(text.size(), maxBytes) + 8);
     size_t i = 0;
@@ -577,8 +581,8 @@ std::string Format::Echo(std::string_view text, size_t maxBytes) {
                 case '\n': out += "\\n"; break;
                 case '\r': out += "\\r"; break;
                 case '\t': out += "\\t"; break;
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
+                case '"': out += quotes ? "\\\"" : "\""; break;
+                case '\\': out += quotes ? "\\\\" : "\\"; break;
                 default:
                     if (b < 0x20 || b == 0x7F) AppendHexByte(out, b);
                     else out += static_cast<char>(b);

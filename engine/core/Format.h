@@ -119,6 +119,10 @@ public:
     static constexpr size_t kEchoBytes = 200;
     static std::string Echo(std::string_view text, size_t maxBytes = kEchoBytes);
     static std::string Quoted(std::string_view text, size_t maxBytes = kEchoBytes);
+    // A whole message made one printable line: as Echo, but quotes and
+    // backslashes stay as they are (the message's own quoting).
+    static constexpr size_t kLineBytes = 600;
+    static std::string OneLine(std::string_view text, size_t maxBytes = kLineBytes);
 
     // .NET custom date and time pattern: yyyy yy y, MM M (MMM MMMM English
     // names), dd d (ddd dddd), HH H, hh h, mm m, ss s, f..fffffff (truncated
@@ -132,6 +136,9 @@ public:
     static constexpr std::string_view kPositiveInfinity = "Infinity";
     static constexpr std::string_view kNegativeInfinity = "-Infinity";
     static constexpr std::string_view kNaN = "NaN";
+
+private:
+    static std::string Escape(std::string_view text, size_t maxBytes, bool quotes);
 };
 
 }  // namespace engine

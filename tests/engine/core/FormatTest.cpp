@@ -353,6 +353,9 @@ TEST(FormatTest, EchoCutsAndEscapesOutsideInput) {
     };
     for (const Case& c : cases) EXPECT_EQ(Format::Echo(c.in, c.max), c.out) << c.in;
     EXPECT_EQ(Format::Quoted("a\nb"), "\"a\\nb\"");
+    // A whole message keeps its own quotes.
+    EXPECT_EQ(Format::OneLine("key \"a\\b\"\n\xff"), "key \"a\\b\"\\n\\xFF");
+    EXPECT_EQ(Format::OneLine(std::string(1000, 'm')), std::string(600, 'm') + "...");
 }
 
 }  // namespace
