@@ -566,31 +566,32 @@ std::string Format::OneLine(std::string_view text, size_t maxBytes) { return Esc
 std::string Format::Escape(std::string_view text, size_t maxBytes, bool quotes) {
     std::string out;
     out.reserve(std::min(text.size(), maxBytes) + 8);
+    std::string piece;
     size_t i = 0;
     while (i < text.size()) {
         const size_t len = Utf8SequenceAt(text, i);
-        if (i + std::max<size_t>(len, 1) > maxBytes) break;
         const auto b = static_cast<unsigned char>(text[i]);
+        piece.clear();
         if (len == 0) {
-            AppendHexByte(out, b);
-            ++i;
-            continue;
-        }
-        if (len == 1) {
-            switch (b) {
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '"': out += quotes ? "\\\"" : "\""; break;
-                case '\\': out += quotes ? "\\\\" : "\\"; break;
-                default:
-                    if (b < 0x20 || b == 0x7F) AppendHexByte(out, b);
-                    else out += static_cast<char>(b);
-            }
+            AppendHexByte(piece, b);
+        } else if (len > 1) {
+            piece.assign(text.substr(i, len));
         } else {
-            out.append(text.substr(i, len));
+            switch (b) {
+                case '\n': piece = "\\n"; break;
+                case '\r': piece = "\\r"; break;
+                case '\t': piece = "\\t"; break;
+                case '"': piece = quotes ? "\\\"" : "\""; break;
+                case '\\': piece = quotes ? "\\\\" : "\\"; break;
+                default:
+                    if (b < 0x20 || b == 0x7F) AppendHexByte(piece, b);
+                    else piece = static_cast<char>(b);
+            }
         }
-        i += len;
+        // The limit holds for the text as written out, escapes included.
+        if (out.size() + piece.size() > maxBytes) break;
+        out += piece;
+        i += std::max<size_t>(len, 1);
     }
     if (i < text.size()) out += "...";
     return out;

@@ -111,11 +111,11 @@ public:
     // every other code point and for each byte of a malformed sequence.
     static int Utf16Length(std::string_view utf8);
 
-    // Outside input made safe to echo in a one-line message: at most
-    // `maxBytes` bytes of it (cut before a whole character, then "..."),
-    // control characters as \n, \r, \t or \xNN, bytes that are not valid
-    // UTF-8 as \xNN, backslash and double quote escaped. `Quoted` adds the
-    // surrounding double quotes.
+    // Outside input made safe to echo in a one-line message: control
+    // characters as \n, \r, \t or \xNN, bytes that are not valid UTF-8 as
+    // \xNN, backslash and double quote escaped; at most `maxBytes` bytes of
+    // that (escapes counted, cut before a whole character or escape, then
+    // "..."). `Quoted` adds the surrounding double quotes.
     static constexpr size_t kEchoBytes = 200;
     static std::string Echo(std::string_view text, size_t maxBytes = kEchoBytes);
     static std::string Quoted(std::string_view text, size_t maxBytes = kEchoBytes);

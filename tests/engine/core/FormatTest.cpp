@@ -346,10 +346,12 @@ TEST(FormatTest, EchoCutsAndEscapesOutsideInput) {
         {"\xC0\xAF", 200, "\\xC0\\xAF"},
         {"\xED\xA0\x80", 200, "\\xED\\xA0\\x80"},
         {"\xF4\x90\x80\x80", 200, "\\xF4\\x90\\x80\\x80"},
-        // Cut at the byte limit of the input, never inside a character.
+        // Cut at the byte limit, never inside a character.
         {std::string(500, 'y'), 200, std::string(200, 'y') + "..."},
         {"ab" + thai, 7, "ab" + thai.substr(0, 3) + "..."},
         {"abc", 3, "abc"},
+        // Escapes count towards the limit and are never split.
+        {std::string(100, '\x7F'), 10, "\\x7F\\x7F..."},
     };
     for (const Case& c : cases) EXPECT_EQ(Format::Echo(c.in, c.max), c.out) << c.in;
     EXPECT_EQ(Format::Quoted("a\nb"), "\"a\\nb\"");

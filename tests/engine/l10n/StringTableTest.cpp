@@ -15,6 +15,8 @@ TEST(StringTableTest, RefusedTablesAreEmptyWithOnePrintableLine) {
     const Case cases[] = {
         // Broken UTF-8 inside a text: the parser's quote of it is escaped.
         {"{\"Play\": \"\xE0\xB9\x80\", \"Coins\": \"{0:N0} \xB8\xB9\xE0\x80\"}", "parse error at byte"},
+        // Many bytes that each grow fourfold when escaped: the limit is on the written text.
+        {"{\"P\": \"" + std::string(400, '\x7F') + "\xff\"}", "parse error at byte"},
         // A key with a newline and a long key: cut and escaped.
         {"{\"a\\nb\": 5}", "the value of key \"a\\nb\" is not a string"},
         {"{\"" + std::string(3000, 'k') + "\": []}", "the value of key \"kkkk"},
