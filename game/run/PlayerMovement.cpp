@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -58,6 +59,16 @@ void PlayerMovement::Awake() {
     if (!controls_.Build(&error)) engine::Log::Error("PlayerMovement: input map not built: " + error);
     WireInput();
     RegisterOperations();
+
+    // The scene-start clear must not wait for Start: PlayerState switches this
+    // component off in its own Start, and when that comes first, this Start
+    // waits until the first Play, where the clear would blow up the obstacles
+    // ahead. A delayed call fires in the scene's first frame, after every
+    // Start, whatever their order and whether or not this component is on.
+    // The ground pool is still empty then.
+    engine::Invoke(*this, "SceneStartClear", 0.f, [self = engine::Ref<PlayerMovement>(this)] {
+        if (self && self->refHolder_) self->refHolder_->ClearClosestObstacles(kSceneStartClear);
+    });
 }
 
 void PlayerMovement::OnEnable() { controls_.Enable(); }
@@ -67,11 +78,6 @@ void PlayerMovement::OnDisable() { controls_.Disable(); }
 void PlayerMovement::OnDestroy() {
     controls_.Disable();
     UnregisterOperations();
-}
-
-void PlayerMovement::Start() {
-    // The ground pool is still empty at the scene start, so this clears nothing.
-    if (refHolder_) refHolder_->ClearClosestObstacles(10);
 }
 
 void PlayerMovement::Update() {
@@ -160,7 +166,7 @@ void PlayerMovement::RestoreCapsule() {
 }
 
 engine::Routine PlayerMovement::SlideTimer(engine::Ref<PlayerMovement> self, float seconds) {
-    co_await engine::Seconds(seconds);
+    co_await engine::Seconds{seconds};
     if (!self) co_return;
     self->RestoreCapsule();
     self->isSliding = false;
@@ -174,7 +180,7 @@ engine::Routine PlayerMovement::HoldShoot() { return HoldShootLoop(this); }
 engine::Routine PlayerMovement::HoldShootLoop(engine::Ref<PlayerMovement> self) {
     while (self && self->isShooting) {
         if (RefHolder* context = RefHolder::Instance()) context->passiveShoot();
-        co_await engine::Seconds(kShotInterval);
+        co_await engine::Seconds{kShotInterval};
     }
 }
 

@@ -7,6 +7,8 @@
 // setting its position each frame (only while Playing); a ground test each
 // physics step (in every state while enabled) ends a jump on landing.
 // Sits on the player root; created after RefHolder, which it reads in Awake.
+// In the scene's first frame, enabled or not, it clears the 10 nearest ground
+// obstacles through the run context.
 // Enabling or disabling it switches the whole input map with it.
 #include <cstdint>
 
@@ -67,6 +69,7 @@ public:
     static constexpr float kTopGrowthSpeed = 50.f;  // no growth above this
     static constexpr float kShotInterval = 0.2f;    // seconds between held shots
     static constexpr int kMaxJumps = 2;
+    static constexpr int kSceneStartClear = 10;  // nearest ground obstacles cleared when the scene starts
 
     void TryJump();
     void StartSlide();
@@ -91,7 +94,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void Start() override;
     void Update() override;
     void FixedUpdate() override;
     void OnDestroy() override;

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/World.h"
@@ -106,6 +108,13 @@ void buildRunCore(GameSceneBuilder& b) {
 
     b.playerModelHolder = b.Create("PlayerModelHolder", b.playerRoot);
 
+    // The runner's jump source. The run context's list only gates the
+    // character's jump line (an empty list silences every plain jump).
+    auto* jumpSource = b.Create("JumpSound", b.playerRoot)->AddComponent<engine::AudioSource>();
+    jumpSource->playOnAwake = false;
+    jumpSource->clip = engine::MakeAudioClip("jump", 0.3f);
+    context->jumpSounds.emplace_back(jumpSource);
+
     context->thePlayer = b.playerRoot;
     context->characterParent = &b.playerModelHolder->transform();
     for (const CharacterLook& look : kCharacters)
@@ -134,6 +143,7 @@ void linkRunCore(GameSceneBuilder& b) {
     for (const auto& entry : context->characterList) templates = templates && entry.characterObject != nullptr;
     b.Require(templates, "RefHolder.characterList with the six runners' templates");
     b.Require(context->characterParent.get() != nullptr, "RefHolder.characterParent");
+    b.Require(!context->jumpSounds.empty(), "RefHolder.jumpSounds (the runner's jump source)");
 }
 
 }  // namespace game

@@ -51,12 +51,16 @@ void buildTrack(GameSceneBuilder& b) {
     for (const auto& name : BiomeSceneNames()) themeLoader->biomeSegments.push_back({name});
     themeLoader->segmentGen = segmentGen;
 
+    // The lighting is given the lights' angles as written: the moon's x lies
+    // beyond what its rotation reads back.
+    const engine::Vec3 sunAngles(50.f, -30.f, 0.f);
+    const engine::Vec3 moonAngles(-130.f, -30.f, 0.f);
     engine::GameObject* sunObject = b.Create("Sun", root);
-    sunObject->transform().SetLocalEulerAngles(engine::Vec3(50.f, -30.f, 0.f));
+    sunObject->transform().SetLocalEulerAngles(sunAngles);
     auto* sun = sunObject->AddComponent<engine::Light>();
     sun->shadows = engine::LightShadows::Soft;
     engine::GameObject* moonObject = b.Create("Moon", root);
-    moonObject->transform().SetLocalEulerAngles(engine::Vec3(-130.f, -30.f, 0.f));
+    moonObject->transform().SetLocalEulerAngles(moonAngles);
     auto* moon = moonObject->AddComponent<engine::Light>();
     moon->color = engine::Color(0.55f, 0.62f, 0.85f);
     engine::RenderSettings::SetSun(sun);
@@ -67,10 +71,12 @@ void buildTrack(GameSceneBuilder& b) {
 
     auto* lighting = b.Create("LightingManager", root)->AddComponent<Kelmori::LightingManager>();
     lighting->SunDirectionalLight = sun;
+    lighting->sunEulerAngles = sunAngles;
     lighting->Preset = DayPreset();
     lighting->IsShadowChangeOn = true;
     lighting->IsMoonActive = true;
     lighting->MoonDirectionalLight = moon;
+    lighting->moonEulerAngles = moonAngles;
     lighting->IsMoonRotationOn = true;
     lighting->MoonIntensity = engine::Vec2(0.f, 0.35f);
 

@@ -49,6 +49,15 @@ engine::Vec3 TurnedEuler(const engine::Vec3& sceneEuler, RotationAxis axis, floa
     return e;
 }
 
+// Poses `light` with the angles the scene gave and keeps them; without them,
+// the light's rotation read back as angles.
+engine::Vec3 SceneAngles(engine::Light* light, const std::optional<engine::Vec3>& given) {
+    if (!light) return given.value_or(engine::Vec3(0.f));
+    if (!given) return light->transform().localEulerAngles();
+    light->transform().SetLocalEulerAngles(*given);
+    return *given;
+}
+
 float Wrap24(float hour) {
     float h = std::fmod(hour, 24.f);
     if (h < 0.f) h += 24.f;
@@ -65,8 +74,8 @@ void LightingManager::Awake() {
         return;
     }
     instance_ = this;
-    if (SunDirectionalLight) sunSceneEuler_ = SunDirectionalLight->transform().localEulerAngles();
-    if (MoonDirectionalLight) moonSceneEuler_ = MoonDirectionalLight->transform().localEulerAngles();
+    sunSceneEuler_ = SceneAngles(SunDirectionalLight.get(), sunEulerAngles);
+    moonSceneEuler_ = SceneAngles(MoonDirectionalLight.get(), moonEulerAngles);
 
     engine::Operations::Register("LightingManager.SetTimeOfDay", [](const engine::Operations::Json& args,
                                                                       std::string* error) {

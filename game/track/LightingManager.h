@@ -6,6 +6,7 @@
 // While a boss is announced or alive, ambient and fog are pure red.
 // The biome button of the level start sets TimeOfDay to a random hour.
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -61,6 +62,15 @@ public:
     float eventsTolerance = 0.2f;  // hours
     float ResetEventsTime = 0.1f;  // hour below which a new day begins
     engine::Ref<BossManager> bossManager;
+    // The sun's and the moon's local Euler angles as the scene gives them,
+    // degrees; the light is posed with them at creation and keeps the angles
+    // about the axes it does not turn about. They are kept as given because a
+    // rotation does not remember its triple: (-130, -30, 0) reads back as the
+    // same rotation (310, 150, 180), and turning x in that triple turns the
+    // light about other axes. Unset: read back from the light's rotation,
+    // right only for an x within [-90, 90].
+    std::optional<engine::Vec3> sunEulerAngles;
+    std::optional<engine::Vec3> moonEulerAngles;
 
     float intensity = 0.f;
     float _shadowStrength = 0.f;
@@ -82,7 +92,7 @@ private:
     void RunEvents();
 
     static engine::Ref<LightingManager> instance_;
-    // The angles about the axes a light does not turn about, as the scene set them.
+    // The angles about the axes a light does not turn about, as the scene gave them.
     engine::Vec3 sunSceneEuler_{0.f};
     engine::Vec3 moonSceneEuler_{0.f};
     bool registered_ = false;

@@ -1,5 +1,8 @@
 #include "game/track/SegmentGen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -27,10 +30,18 @@ void SegmentGen::SetSegments(const std::vector<engine::Ref<engine::GameObject>>&
         pool.push_back(piece);
     }
     ShufflePool();
-    currentSegment = 0;
+    currentSegment = RunnerSlot();
     size_t taken = 0;
     while (activeCount_ < kMaxActive && taken < pool.size()) Lay(pool[taken++]);
     pool.erase(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+int SegmentGen::RunnerSlot() const {
+    if (!player || !(segmentLength > 0.f)) return 0;
+    const double slot = std::floor(static_cast<double>(player->transform().position().z) / segmentLength + 0.5);
+    // NaN and positions behind the start line lay from the start.
+    if (!(slot > 0.0)) return 0;
+    return static_cast<int>(std::min(slot, static_cast<double>(std::numeric_limits<int>::max() / 2)));
 }
 
 void SegmentGen::ShufflePool() {

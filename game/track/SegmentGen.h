@@ -3,7 +3,10 @@
 // along z and, each frame of a run, moves the piece the runner has left
 // behind to the front with one of three looks. The biome loader hands over a
 // freshly loaded biome's pieces through SetSegments; they are shuffled and
-// laid anew from z 0. Pieces belong to the biome scene, not to this component.
+// laid anew from the piece under the runner (z 0 at the level start), so a
+// biome that arrives far along a run is under the runner at once rather than
+// brought up from z 0 one piece a frame. Pieces belong to the biome scene,
+// not to this component.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -27,6 +30,10 @@ public:
     std::vector<engine::Ref<engine::GameObject>> allSegments;
     std::vector<engine::Ref<engine::GameObject>> pool;  // handed over, not laid, hidden
     int currentSegment = 0;  // the next piece goes to z = segmentLength * currentSegment
+
+    // The slot whose piece covers the runner (piece i spans segmentLength * i
+    // +- segmentLength / 2); 0 without a runner, never below 0.
+    int RunnerSlot() const;
 
     void SetSegments(const std::vector<engine::Ref<engine::GameObject>>& newSegments, const std::string& biomeName);
 

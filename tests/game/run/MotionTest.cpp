@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
+#include "game/run/PlayerInfo.h"
 #include "tests/game/run/MotionFixture.h"
 
 namespace game::testing {
@@ -148,6 +153,35 @@ TEST_F(MotionTest, SpaceJumpsTwiceBeforeLandingNeverThrice) {
     EXPECT_EQ(movement->jumpCount(), 0);
     press();
     EXPECT_EQ(movement->jumpCount(), 1);
+}
+
+// The game scene's jump sounds: a plain jump plays a jump line of the current
+// character, a super jump the pick-up sound and no line.
+TEST_F(MotionTest, JumpPlaysTheCharactersLineOrThePickUpSound) {
+    struct Case {
+        const char* character;
+        bool superJump;
+        const char* clipPrefix;
+    };
+    const Case cases[] = {{"Tovik", false, "tovik_jump"}, {"Feblo", false, "feblo_jump"}, {"Tovik", true, "pickUpItem"}};
+    Play();
+    auto* info = root->GetComponent<PlayerInfo>();
+    ASSERT_NE(info, nullptr);
+    auto& audio = world.GetSystem<engine::AudioSystem>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipPrefix);
+        info->currentCharacter = c.character;
+        movement->isSuperJump = c.superJump;
+        PlaceOnFloor();
+        audio.ClearEvents();
+        movement->TryJump();
+        std::vector<std::string> played;
+        for (const auto& e : audio.events())
+            if (e.clip) played.push_back(e.clip->name);
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0].rfind(c.clipPrefix, 0), 0u) << played[0];
+        StepSeconds(2.0);
+    }
 }
 
 TEST_F(MotionTest, NoJumpWhileFlying) {

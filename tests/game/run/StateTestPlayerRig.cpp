@@ -9,6 +9,8 @@
 #include "game/run/PlayerMovement.h"
 #include "game/run/PlayerState.h"
 #include "game/run/RefHolder.h"
+#include "game/track/LevelControls.h"
+#include "game/track/ObstacleReuser.h"
 #include "tests/game/run/RunCoreFixture.h"
 
 namespace game::testing {
@@ -70,6 +72,47 @@ TEST_F(PlayerRigTest, StartUpLeavesTheRunScriptsOffAndSubscribesTwice) {
     EXPECT_EQ(manager->OnGameStateChanged.Count(), 1) << "one removal takes out one subscription";
     rig->SetEnabled(true);
     EXPECT_EQ(manager->OnGameStateChanged.Count(), 2);
+}
+
+// The runner's scene-start clear of the ground obstacles ahead belongs to the
+// scene's first frame, although the rig switches PlayerMovement off in its own
+// Start before PlayerMovement's Start can run. Pool set up before that frame:
+// its five obstacles ahead blow up then; pool set up by the level start: the
+// clear finds nothing. Either way the first frame of the run blows up nothing,
+// after the first load and after a reload.
+TEST_F(PlayerRigTest, SceneStartClearComesWithTheSceneNotWithTheFirstPlay) {
+    auto explosions = [&] {
+        int n = 0;
+        world.ForEachObject([&](engine::GameObject& go) { n += go.name() == "Explosion(Clone)" ? 1 : 0; });
+        return n;
+    };
+    struct Case {
+        const char* name;
+        bool reload;
+        bool poolBeforeTheFirstFrame;
+        int explosionsAtSceneStart;
+    };
+    const Case cases[] = {{"first load, pool placed before the scene starts", false, true, 5},
+                          {"reload, pool placed by the level start", true, false, 0},
+                          {"reload, pool placed before the scene starts", true, true, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reload) {
+            engine::SceneManager::ReloadActiveScene();
+            Step();  // rebuilt at the end of this frame; the next one is the new scene's first
+            ASSERT_EQ(explosions(), 0);
+        }
+        if (c.poolBeforeTheFirstFrame) ObstacleReuser::Instance()->InitByLevelControls(0);
+        Step();
+        EXPECT_EQ(explosions(), c.explosionsAtSceneStart);
+        ASSERT_TRUE(LevelControls::Instance()->SetCurrentRank("E"));
+        StepSeconds(6.0);
+        ASSERT_EQ(ObstacleReuser::Instance()->placedCount(), 5);
+        const int before = explosions();
+        GameManager::Instance()->SetGameState(GameState::Playing);
+        Step();
+        EXPECT_EQ(explosions(), before) << "no blast in the first frame of the run";
+    }
 }
 
 // The UI shell may set MainMenu before the rig's Start (the rig then finds it

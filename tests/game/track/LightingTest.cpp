@@ -238,5 +238,25 @@ TEST_F(LightingTest, LightingSectionShowsHourAndColours) {
     EXPECT_NEAR(dump["lighting"]["fogColor"][0].get<float>(), kFog.r, 1e-6f);
 }
 
+// The game scene's lights: the moon turns opposite the sun at every hour. Its
+// scene angles (-130, -30, 0) read back from its rotation as (310, 150, 180);
+// turned from those, it would point the sun's way at 6 h and 18 h.
+TEST_F(TrackTest, SceneMoonPointsOppositeTheSunAtEveryHour) {
+    BuildTrackScene();
+    Step();
+    LightingManager* lighting = LightingManager::Instance();
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_TRUE(lighting->SunDirectionalLight && lighting->MoonDirectionalLight);
+    ASSERT_TRUE(lighting->IsMoonActive && lighting->IsMoonRotationOn);
+    for (float hour : {6.f, 18.f, 0.f, 3.f, 12.f, 21.f}) {
+        lighting->TimeOfDay = hour;
+        lighting->IsDayCycleOn = false;
+        Step();
+        const engine::Vec3 sun = lighting->SunDirectionalLight->transform().forward();
+        const engine::Vec3 moon = lighting->MoonDirectionalLight->transform().forward();
+        EXPECT_NEAR(glm::dot(sun, moon), -1.f, 1e-4f) << hour << " h";
+    }
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,14 +65,21 @@ TEST_F(SegmentTrackTest, ThreePiecesMakeAChainOfThree) {
     EXPECT_EQ(LaidZ(), (std::vector<float>{45.f, 90.f, 135.f}));
 }
 
+// Laid from z 0, and laid under a runner at 5,000 (from 4,995).
 TEST_F(SegmentTrackTest, OldestPieceMovesOnceTheRunnerIsSevenPastItsEnd) {
-    segments->SetSegments(MakePieces(5, "C"), "Test");
-    PlayerAt(29.5f);
-    Step(3);
-    EXPECT_EQ(LaidZ().front(), 0.f);
-    PlayerAt(29.6f);
-    Step();
-    EXPECT_EQ(LaidZ(), (std::vector<float>{45.f, 90.f, 135.f, 180.f, 225.f}));
+    for (float first : {0.f, 4995.f}) {
+        SCOPED_TRACE(first);
+        PlayerAt(first);
+        segments->SetSegments(MakePieces(5, "C"), "Test");
+        PlayerAt(first + 29.5f);
+        Step(3);
+        EXPECT_EQ(LaidZ().front(), first);
+        PlayerAt(first + 29.6f);
+        Step();
+        std::vector<float> expected;
+        for (int i = 1; i <= 5; ++i) expected.push_back(first + 45.f * static_cast<float>(i));
+        EXPECT_EQ(LaidZ(), expected);
+    }
 }
 
 TEST_F(SegmentTrackTest, OnePiecePerFrameUntilCaughtUp) {
@@ -92,6 +100,72 @@ TEST_F(SegmentTrackTest, OnePiecePerFrameUntilCaughtUp) {
     EXPECT_EQ(frames, static_cast<int>(front / 45.f));
     Step(5);
     EXPECT_EQ(LaidZ().front(), front) << "caught up: nothing more moves";
+}
+
+// A hand-over lays the new pieces from the piece under the runner (piece i covers
+// 45 i - 22.5 to 45 i + 22.5), so a biome arriving far along a run is under the runner at once.
+TEST_F(SegmentTrackTest, HandOverLaysFromTheRunnersPiece) {
+    struct Case {
+        float runnerZ;
+        float firstZ;
+    };
+    const Case cases[] = {{0.f, 0.f}, {22.4f, 0.f}, {22.6f, 45.f}, {5000.f, 4995.f}, {40000.f, 40005.f},
+                          {-300.f, 0.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runnerZ);
+        PlayerAt(c.runnerZ);
+        segments->SetSegments(MakePieces(5, "J"), "Test");
+        const std::vector<float> laid = LaidZ();
+        ASSERT_EQ(laid.size(), 5u);
+        for (size_t i = 0; i < laid.size(); ++i) EXPECT_FLOAT_EQ(laid[i], c.firstZ + 45.f * static_cast<float>(i));
+        EXPECT_EQ(segments->currentSegment, static_cast<int>(c.firstZ / 45.f) + 5);
+    }
+}
+
+// Far along a run, a biome change: the runner has a piece under it in every frame,
+// except the few between the old biome scene's unload and the new one's hand-over.
+TEST_F(SegmentTrackTest, BiomeChangeFarAlongARunKeepsTrackUnderTheRunner) {
+    auto pieceUnderRunner = [&] {
+        const float z = player->transform().position().z;
+        for (int i = 0; i < segments->activeCount(); ++i) {
+            engine::GameObject* piece = segments->activeAt(i);
+            if (piece && piece->activeInHierarchy() &&
+                std::abs(piece->transform().position().z - z) <= segments->segmentLength * 0.5f)
+                return true;
+        }
+        return false;
+    };
+    engine::Random::Script({BiomeDraw(0)});
+    ASSERT_TRUE(level->SetCurrentRank("A"));
+    StepSeconds(0.6);
+    ASSERT_EQ(segments->activeCount(), SegmentGen::kMaxActive);
+
+    // To z 40,000 as fast as the chain follows: one piece length a frame.
+    float z = 0.f;
+    while (z < 40000.f) {
+        z += 45.f;
+        PlayerAt(z);
+        Step();
+        ASSERT_TRUE(pieceUnderRunner()) << "z " << z;
+    }
+
+    level->ChangeBiomeNow();
+    int framesBetweenScenes = 0;
+    for (int frame = 0; frame < 120 * 10; ++frame) {
+        z += 30.f / 120.f;
+        PlayerAt(z);
+        Step();
+        if (loader->isLoading) {
+            ++framesBetweenScenes;
+            continue;
+        }
+        ASSERT_TRUE(pieceUnderRunner()) << "frame " << frame << " z " << z;
+    }
+    EXPECT_NE(level->currentMapIndex, 0);
+    EXPECT_TRUE(BiomeLoaded(level->currentMapIndex));
+    EXPECT_FALSE(BiomeLoaded(0));
+    EXPECT_GT(framesBetweenScenes, 0) << "the swap came";
+    EXPECT_LE(framesBetweenScenes, 3);
 }
 
 TEST_F(SegmentTrackTest, NothingMovesOutsidePlaying) {
@@ -168,7 +242,7 @@ TEST_F(SegmentTrackTest, SecondHandOverNeverLaysThePreviousPieces) {
     Step(3);
     auto second = MakePieces(5, "New");
     segments->SetSegments(second, "Second");
-    EXPECT_EQ(LaidZ(), (std::vector<float>{0.f, 45.f, 90.f, 135.f, 180.f}));
+    EXPECT_EQ(LaidZ(), (std::vector<float>{405.f, 450.f, 495.f, 540.f, 585.f}));
     for (int i = 0; i < segments->activeCount(); ++i)
         EXPECT_EQ(segments->activeAt(i)->name().rfind("New", 0), 0u);
     EXPECT_TRUE(segments->pool.empty());
