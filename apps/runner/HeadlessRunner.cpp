@@ -277,7 +277,8 @@ HeadlessRunner::Result HeadlessRunner::Run() {
         }
         result.frames = k;
         if (o.snapshotEvery > 0) {
-            const auto due = static_cast<long long>(std::floor((static_cast<double>(k) * dt + 1e-9) / o.snapshotEvery));
+            const double runTime = static_cast<double>(k) * dt + 1e-9;
+            const auto due = static_cast<long long>(std::floor(runTime / o.snapshotEvery));
             if (due > snapshotsWritten) {
                 writeSnapshot();
                 snapshotsWritten = due;

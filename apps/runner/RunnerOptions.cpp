@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 std::string FirstLine(const std::string& text) {
     auto end = text.find('\n');
-    return engine::Format::Echo(end == std::string::npos ? text : text.substr(0, end), 400);
+    return engine::Format::OneLine(end == std::string::npos ? text : text.substr(0, end), 400);
 }
 
 // A seed is written in decimal digits and fits 64 bits; anything else would
