@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,11 +27,7 @@ std::string ReadAll(const fs::path& p) {
 const fs::path& Dir() {
     static const fs::path dir = [] {
         fs::path d = fs::temp_directory_path() / ("fuzz_prefs_" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Dir(), ec);
-        });
+        fs::create_directories(d);  // removed with TMPDIR by scripts/fuzz
         return d;
     }();
     return dir;
