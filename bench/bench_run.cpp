@@ -1,6 +1,7 @@
 // The whole game scene run headless for 10 simulated minutes at 1/120 s: the
 // level start at grade "E", a run in Playing, the three obstacle pools and
-// the roadside events live. Reports the median and 99th-percentile frame
+// the roadside events live, and the coin magnet held on so that every road
+// coin the runner passes is pulled in and collected. Reports the median and 99th-percentile frame
 // time (budget: median <= 2% of a 120 Hz frame, 167 us), heap allocations
 // per steady-state frame (replaced global operator new), and peak resident
 // memory before and after the steady state (it should stay flat).
@@ -18,6 +19,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
+#include "game/pickups/CollectableRotate.h"
+#include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "game/run/RefHolder.h"
 #include "game/scenes/Scenes.h"
@@ -67,9 +70,14 @@ int main() {
     long rssBefore = 0;
     bool poolsStaged = false;
     int playingFrames = 0;
+    // Frames in which a road coin was collected, and what they allocated.
+    int coinFrames = 0;
+    long long coinFrameAllocs = 0;
+    auto roadCoins = [] { return game::FinishTrigger::Instance() ? game::FinishTrigger::Instance()->coinRun : 0; };
     for (int frame = 0; frame < kFrames; ++frame) {
         // The runner is kept invulnerable so that all ten minutes are spent running.
         game::RefHolder::isImmortal = true;
+        game::CollectableRotate::MagnetEnable = true;
         if (frame == 56 * 120 && !poolsStaged) {
             // Until the level start calls the pools itself, set them up at their stage times' end.
             if (Placed("ground") <= 0) Call("ObstacleReuser.InitByLevelControls", {0});
@@ -78,6 +86,7 @@ int main() {
             poolsStaged = true;
         }
         if (frame == kWarmUpFrames) rssBefore = MaxRssKb();
+        const int coinsBefore = roadCoins();
         const long long allocsBefore = gAllocs.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         w.Step(kDt);
@@ -87,6 +96,10 @@ int main() {
         const long long allocs = gAllocs.load(std::memory_order_relaxed) - allocsBefore;
         steadyAllocs += allocs;
         framesWithAllocs += allocs > 0;
+        if (roadCoins() > coinsBefore) {
+            ++coinFrames;
+            coinFrameAllocs += allocs;
+        }
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     const long rssAfter = MaxRssKb();
@@ -103,6 +116,8 @@ int main() {
     std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (effects and runners made per use)\n",
                 static_cast<double>(steadyAllocs) / static_cast<double>(micros.size()), framesWithAllocs,
                 micros.size());
+    std::printf("road coins collected in the steady state: %d frames, %.3f allocations per such frame\n", coinFrames,
+                coinFrames ? static_cast<double>(coinFrameAllocs) / coinFrames : 0.0);
     std::printf("peak RSS: %ld kB before steady state, %ld kB after\n", rssBefore, rssAfter);
     return 0;
 }

@@ -9,9 +9,11 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
+#include "game/profile/PlayerData.h"
 #include "game/run/CharacterTables.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -21,7 +23,7 @@ namespace {
 
 engine::Routine RedScreenLoop(engine::Ref<PlayerInfo> self) {
     while (self && self->life < 2) {
-        NotBuiltYet::Skip("UIManager.StartRedScreen");
+        if (UIManager* shell = UIManager::Instance()) shell->StartRedScreen();
         co_await engine::Seconds{1.f};
     }
 }
@@ -78,11 +80,12 @@ void PlayerInfo::OnDestroy() {
 }
 
 void PlayerInfo::loadBullet() {
-    const int tntLevel = NotBuiltYet::Read("PlayerData.skill_tnt", 0);
+    const PlayerData* profile = PlayerData::Instance();
+    const int tntLevel = profile ? profile->skill_tnt : 0;
     const int amount = bullets + 3 * tntLevel - 3;
     bullets = amount;
     maxBullets = amount;
-    NotBuiltYet::Skip("UIManager.updateBullets");
+    if (UIManager* shell = UIManager::Instance()) shell->updateBullets(bullets, maxBullets);
 }
 
 void PlayerInfo::UpdateHealthUI() {

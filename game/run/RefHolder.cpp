@@ -18,6 +18,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/effects/AudioManager.h"
 #include "game/effects/ParticlesManager.h"
+#include "game/profile/PlayerData.h"
 #include "game/run/GameManager.h"
 #include "game/run/CharacterTables.h"
 #include "game/run/WalkableSideKill.h"
@@ -25,12 +26,14 @@
 #include "game/track/ObstacleReuser.h"
 #include "game/track/RunningObstacle.h"
 #include "game/run/FollowCamera.h"
+#include "game/pickups/CollectableRotate.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "engine/render/Renderer.h"
 #include "game/effects/AudioManager.h"
 #include "game/run/GunFxManager.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -273,7 +276,7 @@ void RefHolder::passiveShoot() {
         renderer->material()->SetColor(bulletColor);
     }
     info->bullets -= 1;
-    NotBuiltYet::Skip("UIManager.updateBullets");
+    if (UIManager* shell = UIManager::Instance()) shell->updateBullets(info->bullets, info->maxBullets);
     if (gunFxManager) gunFxManager->playShootFx();
     engine::Destroy(shot, kShotLifetime);
 }
@@ -360,7 +363,7 @@ engine::Routine EnableColliderLater(engine::Ref<RefHolder> self, float delay) {
 
 engine::Routine MagnetTimer() {
     co_await engine::Seconds(RefHolder::kMagnetSeconds);
-    NotBuiltYet::Skip("CollectableRotate.MagnetEnable");
+    CollectableRotate::MagnetEnable = false;
 }
 
 }  // namespace
@@ -535,7 +538,7 @@ engine::Routine RefHolder::WingRoutine(engine::Ref<RefHolder> self, float booste
 
     // The blast first, so the runner lands on a cleared track.
     NotBuiltYet::Skip("TNTItem.useTNT");
-    if (NotBuiltYet::Read("PlayerData.wingsAmount", 0) >= 1) NotBuiltYet::Skip("SkillManager.wingButton.enable");
+    if (const PlayerData* profile = PlayerData::Instance(); profile && profile->wingsAmount >= 1) NotBuiltYet::Skip("SkillManager.wingButton.enable");
     SetPlayerY(*self, start);
     if (PlayerMovement* movement = self->Movement()) {
         movement->useWing = false;

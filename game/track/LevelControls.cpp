@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
+#include "game/profile/PlayerData.h"
 #include "game/track/BossFlagSeam.h"
 #include "game/track/FlyingObstacles.h"
 #include "game/track/LightingManager.h"
@@ -18,6 +19,7 @@
 #include "game/track/RunningObstacle.h"
 #include "game/track/SegmentGen.h"
 #include "game/track/ThemeLoader.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -120,8 +122,9 @@ bool LevelControls::SetCurrentRank(const std::string& playerRank) {
         return false;
     }
     rankMultipler_ = *multiplier;
-    NotBuiltYet::Skip("PlayerData.rankMultipler");
-    NotBuiltYet::Skip("UIManager.fadeInAndOut");
+    if (PlayerData* profile = PlayerData::Instance()) profile->rankMultipler = *multiplier;
+    // The fade that lifts the black start-up cover runs on the shell.
+    if (UIManager* shell = UIManager::Instance()) engine::StartRoutine(*shell, shell->fadeInAndOut(kFadeDuration));
     // Two staged builds side by side would each set the pools up again.
     engine::StopRoutine(stagedBuild_);
     stagedBuild_ = engine::StartRoutine(*this, StagedBuild(this));

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/online/OnlineManager.h"
+#include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "tests/game/run/RunCoreFixture.h"
 
@@ -13,18 +16,35 @@ namespace {
 using engine::Operations;
 
 // The calls into other subsystems in the order they happen: the skipped ones
-// and the sounds played, merged.
+// and the sounds played, merged; "record written" before a sound when the run
+// record's two integrity values (reset to -1 by the test) were set by then.
 class CallSequence {
 public:
     CallSequence() {
         sink_ = engine::Trace::AddSink([this](std::string_view kind, const engine::Json& fields) {
             if (kind != "sfx") return;
             Flush();
+            if (auto* record = FinishTrigger::Instance();
+                watchRecord && record && record->distanceSum >= 0.f && record->distanceNet >= 0.f)
+                calls_.push_back("record written");
             calls_.push_back("sound " + fields.value("clip", std::string()));
+        });
+        logSink_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
+            if (text.rfind("Loading player data", 0) != 0) return;
+            Flush();
+            calls_.push_back("profile read");
         });
         seen_ = NotBuiltYet::recorded().size();
     }
-    ~CallSequence() { engine::Trace::RemoveSink(sink_); }
+    ~CallSequence() {
+        engine::Trace::RemoveSink(sink_);
+        engine::Log::RemoveSink(logSink_);
+    }
+    bool watchRecord = false;
+    int Count(const std::string& call) {
+        Flush();
+        return static_cast<int>(std::count(calls_.begin(), calls_.end(), call));
+    }
     std::vector<std::string> Take() {
         Flush();
         return std::exchange(calls_, {});
@@ -36,6 +56,7 @@ private:
         for (; seen_ < r.size(); ++seen_) calls_.push_back(r[seen_]);
     }
     int sink_ = 0;
+    int logSink_ = 0;
     size_t seen_ = 0;
     std::vector<std::string> calls_;
 };
@@ -58,13 +79,13 @@ struct SideEffectCase {
 TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
     const std::vector<SideEffectCase> cases = {
         {GameState::Login, GameState::MainMenu,
-         {"AdsManager.SetFullScreenMode", "OnlineManager.LoadPlayerDataFromStore"}, 0.5f},
+         {"AdsManager.SetFullScreenMode", "profile read"}, 0.5f},
         {GameState::MainMenu, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
         {GameState::GameOver, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
         {GameState::Playing, GameState::GameOver,
-         {"music.musicPlayVictory", "SoundFxExtra.IncreasePitch", "sound lose"}, 0.5f},
+         {"record written", "sound lose"}, 0.5f},
         {GameState::Playing, GameState::Winning,
-         {"music.musicPlayVictory", "SoundFxExtra.IncreasePitch", "sound victory"}, 0.5f},
+         {"record written", "sound victory"}, 0.5f},
         {GameState::Playing, GameState::Paused, {}, 0.f},
         {GameState::MainMenu, GameState::Login, {}, 0.5f},
     };
@@ -72,6 +93,7 @@ TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
     GameManager* manager = GameManager::Instance();
     ASSERT_NE(manager, nullptr);
     CallSequence sequence;
+    sequence.watchRecord = true;
     std::vector<GameState> raised;
     std::vector<std::vector<std::string>> callsWhenRaised;
     manager->OnGameStateChanged.Add([&](GameState s) {
@@ -83,6 +105,9 @@ TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
         SCOPED_TRACE(std::string(GameStateName(c.from)) + " -> " + std::string(GameStateName(c.to)));
         manager->SetGameState(c.from);
         engine::Time::SetTimeScale(0.5f);
+        ASSERT_NE(FinishTrigger::Instance(), nullptr);
+        FinishTrigger::Instance()->distanceSum = -1.f;
+        FinishTrigger::Instance()->distanceNet = -1.f;
         raised.clear();
         callsWhenRaised.clear();
         sequence.Take();
@@ -160,8 +185,10 @@ TEST_F(StateTest, TogglePauseSwapsPlayingAndPausedAndOnlyClicksElsewhere) {
 TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothScenes) {
     engine::SceneRegistry::Register(7, "ManagerOnly", [](engine::World& w) {
         w.CreateGameObject("Managers")->AddComponent<GameManager>();
+        w.CreateGameObject("Online")->AddComponent<OnlineManager>();
     });
     world.LoadSceneNow(7);
+    CallSequence sequence;
     engine::Ref<GameManager> outgoing(GameManager::Instance());
     outgoing->SetGameState(GameState::Playing);
     outgoing->SetGameState(GameState::Paused);
@@ -171,7 +198,7 @@ TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothSce
     outgoing->BackToMainMenu();
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
     EXPECT_EQ(outgoing->CurrentState(), GameState::MainMenu);
-    EXPECT_EQ(Recorded("OnlineManager.LoadPlayerDataFromStore"), 1);
+    EXPECT_EQ(sequence.Count("profile read"), 1);
     EXPECT_TRUE(outgoing) << "the reload applies only at the end of the frame";
 
     Step();
@@ -181,7 +208,7 @@ TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothSce
     EXPECT_EQ(rebuilt->CurrentState(), GameState::Login);
     // The rebuilt scene's UI shell sets MainMenu again when it starts.
     rebuilt->SetGameState(GameState::MainMenu);
-    EXPECT_EQ(Recorded("OnlineManager.LoadPlayerDataFromStore"), 2);
+    EXPECT_EQ(sequence.Count("profile read"), 2) << "the kept online manager reads again";
 }
 
 TEST_F(StateTest, OperationsTakeAStateByNameOrNumberAndRejectOthers) {
