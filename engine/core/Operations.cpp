@@ -189,7 +189,7 @@ std::optional<float> ArgFloat(const Json& args, size_t i, std::string* error) {
     return static_cast<float>(v);
 }
 
-std::optional<float> ArgFloat(const Json& args, size_t i, std::string* error, ArgRange range) {
+std::optional<float> ArgFloatIn(const Json& args, size_t i, std::string* error, ArgRange range) {
     auto v = ArgFloat(args, i, error);
     if (v && (*v < range.min || *v > range.max)) {
         SetError(error, "argument " + std::to_string(i) + " of " + CallerName() + " must be a number from " +

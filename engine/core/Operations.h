@@ -72,8 +72,8 @@ struct ArgRange {
     float min;
     float max;
 };
-std::optional<float> ArgFloat(const Operations::Json& args, size_t i, std::string* error, ArgRange range);
-// The bounded kinds of the game's operations, read as ArgFloat with their range:
+std::optional<float> ArgFloatIn(const Operations::Json& args, size_t i, std::string* error, ArgRange range);
+// The bounded kinds of the game's operations, read by ArgFloatIn:
 //   seconds: a duration of a timed effect, 0 to one day (a negative wait is no
 //            duration; a wait longer than a day is never reached by a run);
 //   speed:   a forward speed in units per second, 0 to 1000 (the run's own

@@ -575,7 +575,7 @@ engine::Operations::Operation StringOperation(engine::Ref<AudioManager> hub,
 engine::Operations::Operation FloatOperation(engine::Ref<AudioManager> hub, void (AudioManager::*op)(float)) {
     return OnHub(hub, [op](AudioManager& a, const Json& args, std::string* error) {
         if (!engine::ArgCount(args, 1, error)) return false;
-        auto value = engine::ArgFloat(args, 0, error, engine::kArgVolume);
+        auto value = engine::ArgFloatIn(args, 0, error, engine::kArgVolume);
         if (!value) return false;
         (a.*op)(*value);
         return true;

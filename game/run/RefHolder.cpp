@@ -701,7 +701,7 @@ engine::Operations::Operation FloatOp(engine::Ref<RefHolder> self, const char* n
         if (!engine::ArgCount(args, N, err)) return false;
         std::array<float, N> values{};
         for (size_t i = 0; i < N; ++i) {
-            auto v = engine::ArgFloat(args, i, err, ranges[i]);
+            auto v = engine::ArgFloatIn(args, i, err, ranges[i]);
             if (!v) return false;
             values[i] = *v;
         }

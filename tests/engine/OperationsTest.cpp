@@ -81,9 +81,9 @@ TEST_F(OperationsTest, ArgumentKindErrorsNameTheOperationAndIndex) {
             if (kind == "string") return ArgString(args, 0, error).has_value();
             if (kind == "int") return ArgInt(args, 0, error).has_value();
             if (kind == "float") return ArgFloat(args, 0, error).has_value();
-            if (kind == "seconds") return ArgFloat(args, 0, error, kArgSeconds).has_value();
-            if (kind == "speed") return ArgFloat(args, 0, error, kArgSpeed).has_value();
-            if (kind == "volume") return ArgFloat(args, 0, error, kArgVolume).has_value();
+            if (kind == "seconds") return ArgFloatIn(args, 0, error, kArgSeconds).has_value();
+            if (kind == "speed") return ArgFloatIn(args, 0, error, kArgSpeed).has_value();
+            if (kind == "volume") return ArgFloatIn(args, 0, error, kArgVolume).has_value();
             if (kind == "bool") return ArgBool(args, 0, error).has_value();
             return ArgObject(args, 0, error).has_value();
         });
@@ -100,9 +100,9 @@ TEST_F(OperationsTest, ArgumentReadersAcceptTheirKinds) {
     EXPECT_EQ(ArgInt(args, 1, &error), 2);
     EXPECT_FLOAT_EQ(ArgFloat(args, 2, &error).value(), 1.5f);
     // The ends of a range belong to it; the float range itself is finite.
-    EXPECT_EQ(ArgFloat(Json::array({0}), 0, &error, kArgSeconds), 0.f);
-    EXPECT_EQ(ArgFloat(Json::array({86400}), 0, &error, kArgSeconds), 86400.f);
-    EXPECT_EQ(ArgFloat(Json::array({1}), 0, &error, kArgVolume), 1.f);
+    EXPECT_EQ(ArgFloatIn(Json::array({0}), 0, &error, kArgSeconds), 0.f);
+    EXPECT_EQ(ArgFloatIn(Json::array({86400}), 0, &error, kArgSeconds), 86400.f);
+    EXPECT_EQ(ArgFloatIn(Json::array({1}), 0, &error, kArgVolume), 1.f);
     EXPECT_EQ(ArgFloat(Json::array({3e38}), 0, &error), 3e38f);
     EXPECT_EQ(ArgBool(args, 3, &error), false);
     EXPECT_EQ(ArgObject(args, 4, &error).value()["coins"], 3);
