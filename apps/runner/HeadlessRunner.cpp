@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "apps/runner/RunnerServices.h"
 #include "apps/runner/TraceWriter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -188,6 +189,8 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     // <= 0: until stopped.
     const long long frames = runSeconds > 0 ? std::llround(std::ceil(runSeconds / dt - 1e-9)) : -1;
 
+    // Outlives the World: components may still call services as they go.
+    std::optional<RunnerServices> services;
     std::optional<engine::World> world;
     TraceWriter trace;
     if (!o.traceFile.empty()) {
@@ -216,6 +219,8 @@ HeadlessRunner::Result HeadlessRunner::Run() {
                             {"seconds", runSeconds},
                             {"platform", o.platform == RunnerOptions::Platform::Phone ? "phone" : "desktop"},
                             {"script", o.scriptFile}});
+
+    services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone);
 
     StopSignals signals;
     try {

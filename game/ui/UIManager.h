@@ -144,6 +144,8 @@ public:
     void UpdateRankingOverall(int rankingAll);
     void OnGoogleLoginClicked();
     void bypassLogin();
+    // The sign-in buttons' callback: on success the login slide and the menu.
+    void OnSignIn(bool success, const std::string& message);
     void OnLogoutGoogleClicked();
     void OpenRegister();
     void CloseRegister();
@@ -183,6 +185,8 @@ public:
     void CloseBossHealthBar();
     void ShowBossDamage(engine::Vec3 worldPos, int damage, bool isCritical);
     void toggleCheckPoint();
+    // "CHECKPOINT" over the total score rounded down to a multiple of 100.
+    static std::string CheckpointText(float totalScore);
     void borrowCheckPoint(const std::string& text);
     void StartRedScreen();
     void ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop);

@@ -10,6 +10,9 @@
 #include "engine/l10n/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/progress/IsoTime.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/profile/PlayerData.h"
 #include "game/effects/AudioManager.h"
 #include "game/progress/MoveCheckpoint.h"
 #include "game/progress/PointInfo.h"
@@ -20,6 +23,10 @@
 #include "game/run/RefHolder.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
+#include "game/online/OnlineManager.h"
+#include "game/profile/PlayerData.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/progress/IsoTime.h"
 
 namespace game {
 
@@ -92,11 +99,11 @@ void UIManager::CallPlayFunction() {
         engine::StartRoutine(*this, MoveForwardSmooth(Zorbel, kZorbelDistance, kZorbelSeconds));
         CrossFadeRun(Zorbel.get(), 0.1f);
     }
-    NotBuiltYet::Skip("FinishTrigger.sessionStartTime");
+    if (FinishTrigger* record = FinishTrigger::Instance()) record->sessionStartTime = IsoTime::UtcNow();
     ui::Show(mainMenu, false);
-    NotBuiltYet::Skip("FinishTrigger.heartStart");
+    if (FinishTrigger* record = FinishTrigger::Instance()) record->heartStart = info ? info->maxLife : 0;
     if (auto* audio = AudioManager::Instance()) audio->StartPlaying();
-    NotBuiltYet::Skip("OnlineManager.LoadHighestScore");
+    if (OnlineManager* online = OnlineManager::Instance()) online->LoadHighestScore();
 }
 
 void UIManager::StartGameButton() {
@@ -142,11 +149,12 @@ void UIManager::FillGameOverPanel() {
     }
     ui::Show(fadeOut, true);
     const float z = context && context->thePlayer ? context->thePlayer->transform().position().z : 0.f;
-    const int multiplier = CoinMultiplier(z, NotBuiltYet::Read("PlayerData.highestScoreGlobal", 0.f));
+    PlayerData* profile = PlayerData::Instance();
+    const int multiplier = CoinMultiplier(z, profile ? profile->highestScoreGlobal : 0.f);
     const int coins = PointInfo::coinCount;
     ui::SetText(coin_gov, "Coins : " + std::to_string(coins) + " X" + std::to_string(multiplier));
     ui::SetText(totalCoin_gov, "Total : " + std::to_string(multiplier * coins));
-    ui::SetText(creditAmountGOV, std::to_string(NotBuiltYet::Read("PlayerData.credit", 0)));
+    ui::SetText(creditAmountGOV, std::to_string(profile ? profile->credit : 0));
 }
 
 }  // namespace game
