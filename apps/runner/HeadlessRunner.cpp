@@ -22,6 +22,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/UIPath.h"
+#include "game/progress/IsoTime.h"
 #include "game/scenes/Scenes.h"
 
 namespace runner {
@@ -220,7 +221,24 @@ HeadlessRunner::Result HeadlessRunner::Run() {
                             {"platform", o.platform == RunnerOptions::Platform::Phone ? "phone" : "desktop"},
                             {"script", o.scriptFile}});
 
-    services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone);
+    // A headless run goes faster than the wall clock: the times the game
+    // stamps (the run record's) and the server's own clock both read the run's
+    // clock, the wall clock at the start plus the frames run, so that a run of
+    // 30 game seconds looks 30 seconds long to the server's checks.
+    std::function<std::chrono::system_clock::time_point()> runClock;
+    if (o.headless) {
+        const auto startedAt = std::chrono::system_clock::now();
+        runClock = [&world, dt, startedAt]() {
+            const long long f = world ? world->time().frameCount : 0;
+            return startedAt + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                   std::chrono::duration<double>(static_cast<double>(f) * dt));
+        };
+        game::IsoTime::SetClock(runClock);
+    }
+    struct ClockReset {
+        ~ClockReset() { game::IsoTime::SetClock(nullptr); }
+    } clockReset;
+    services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone, runClock);
 
     StopSignals signals;
     try {

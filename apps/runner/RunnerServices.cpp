@@ -40,12 +40,15 @@ void LogAccount(const char* what, const engine::ServiceResult<engine::AccountUse
 
 }  // namespace
 
-RunnerServices::RunnerServices(const std::filesystem::path& dataDir, bool phone) : dataDir_(dataDir) {
+RunnerServices::RunnerServices(const std::filesystem::path& dataDir, bool phone,
+                               std::function<std::chrono::system_clock::time_point()> now)
+    : dataDir_(dataDir) {
     engine::ServiceSet set;
     try {
         server::LocalServicesOptions options;
         options.dataDir = dataDir;
         options.functions.gameVersion = engine::Application::version();
+        if (now) options.functions.now = std::move(now);
         local_ = server::LocalServices::Open(options);
         set = local_->Services(phone);
     } catch (const std::exception& e) {

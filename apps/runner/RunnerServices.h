@@ -13,7 +13,9 @@
 //   Accounts.SignInDeveloper []                         the developer test account of the settings
 //   Accounts.SignOut   []
 // Dump section "server": account count, the signed-in user and their stored document.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/services/HostedServices.h"
@@ -29,7 +31,9 @@ class RunnerServices {
 public:
     // A store that cannot be opened at all leaves the game offline (logged),
     // never stops the run.
-    RunnerServices(const std::filesystem::path& dataDir, bool phone);
+    // `now`, when given, is the server functions' clock (a headless run's own).
+    RunnerServices(const std::filesystem::path& dataDir, bool phone,
+                   std::function<std::chrono::system_clock::time_point()> now = nullptr);
     ~RunnerServices();
     RunnerServices(const RunnerServices&) = delete;
     RunnerServices& operator=(const RunnerServices&) = delete;

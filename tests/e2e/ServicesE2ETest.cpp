@@ -9,21 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/TraceLines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded()) records.push_back(std::move(r));
-    }
-    return records;
-}
+using e2e::ReadLines;
 
 struct ServicesE2ETest : ::testing::Test {
     ServicesE2ETest() {

@@ -77,6 +77,16 @@ struct ReplyCase {
     Strings events;
 };
 
+void RunCases(OnlineTest& t, const std::vector<ReplyCase>& cases) {
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.events.clear();
+        c.make(t);
+        c.answer(*t.fakes.functions);
+        EXPECT_EQ(t.events, c.events);
+    }
+}
+
 ServiceError FunctionRefusal(const char* message) {
     return ServiceError::Group("INTERNAL", {ServiceError::Function(engine::FunctionErrorCode::FailedPrecondition, message)});
 }
@@ -127,13 +137,7 @@ TEST_F(OnlineTest, RepliesReachTheCallbackByTheReadingRules) {
         {"transfer", [](OnlineTest& t) { t.online->SendItemOnServer(201, 1, "a", t.Record()); },
          reply(R"({"success":true,"message":"sent"})"), {"true, sent"}},
     };
-    for (const ReplyCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        events.clear();
-        c.make(*this);
-        c.answer(functions());
-        EXPECT_EQ(events, c.events);
-    }
+    RunCases(*this, cases);
 }
 
 TEST_F(OnlineTest, FailedCallsGiveTheirTextsAndTheErrorBoxInItsPlace) {
@@ -174,13 +178,7 @@ TEST_F(OnlineTest, FailedCallsGiveTheirTextsAndTheErrorBoxInItsPlace) {
          fail(ServiceError::Group("x", {})),
          {"false, Unable to send the item. Please try again.", "box: Unable to send the item. Please try again."}},
     };
-    for (const ReplyCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        events.clear();
-        c.make(*this);
-        c.answer(functions());
-        EXPECT_EQ(events, c.events);
-    }
+    RunCases(*this, cases);
     UIManager* shell = UIManager::Instance();
     ASSERT_TRUE(shell && shell->errorMessageText && shell->errorMessagePanel);
     EXPECT_EQ(shell->errorMessageText->text(), "Unable to send the item. Please try again.");

@@ -48,6 +48,7 @@ public:
     FakeFunctions& functions() { return *fakes.functions; }
 
     FakeServices fakes;
+    // What the callbacks received and the error box showed, in order.
     OnlineManager* online = nullptr;
     PlayerData* profile = nullptr;
     std::vector<std::string> events;

@@ -158,6 +158,24 @@ TEST_F(PlayerDataTest, EachKeyMissingOrMistypedStopsOrDefaultsAsItsRuleSays) {
     }
 }
 
+TEST_F(PlayerDataTest, TheBestDistanceSetsTheCheckpointOffsetRoundedHalfToEven) {
+    struct Case {
+        double best;
+        const char* passed;
+    };
+    const Case cases[] = {{2.5, "🏁 HighScore: 2,"}, {3.5, "🏁 HighScore: 4,"}, {5400.5, "🏁 HighScore: 5400,"},
+                          {5401.5, "🏁 HighScore: 5402,"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.best);
+        Json document = FullDocument();
+        document["highestDistance"] = c.best;
+        engine::LogCapture log;
+        profile->SetPlayerData(document);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, c.passed));
+        EXPECT_FLOAT_EQ(profile->maxDistance, static_cast<float>(c.best)) << "stored as it is";
+    }
+}
+
 TEST_F(PlayerDataTest, ADocumentThatIsNoMapChangesNothing) {
     Reset();
     engine::LogCapture log;
