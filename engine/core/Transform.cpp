@@ -9,6 +9,13 @@
 
 namespace engine {
 
+Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistanceDelta) {
+    const Vec3 toTarget = target - current;
+    const float distance = glm::length(toTarget);
+    if (distance <= maxDistanceDelta || distance == 0.f) return target;
+    return current + toTarget / distance * maxDistanceDelta;
+}
+
 Quat QuatFromEuler(const Vec3& d) {
     Vec3 r = glm::radians(d);
     // Z first, then X, then Y: q = qy * qx * qz.

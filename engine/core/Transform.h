@@ -20,6 +20,9 @@ using Mat4 = glm::mat4;
 Quat QuatFromEuler(const Vec3& degrees);
 Vec3 EulerFromQuat(const Quat& q);
 inline Quat QuatIdentity() { return Quat(1.f, 0.f, 0.f, 0.f); }
+// `current` moved straight towards `target` by at most maxDistanceDelta; the
+// target itself once it is that close or closer.
+Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistanceDelta);
 
 class Transform : public Component {
 public:

@@ -10,6 +10,8 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "game/effects/AudioManager.h"
+#include "game/progress/SoundFxExtra.h"
+#include "game/progress/music.h"
 #include "game/run/NotBuiltYet.h"
 
 namespace game {
@@ -52,13 +54,13 @@ void GameManager::SetGameState(GameState newState) {
         case GameState::GameOver:
             // The coin accumulator, then the hit accumulator: the run record's
             // integrity values are written before the jingle.
-            NotBuiltYet::Skip("music.musicPlayVictory");
-            NotBuiltYet::Skip("SoundFxExtra.IncreasePitch");
+            if (auto* coins = music::Instanace()) coins->musicPlayVictory();
+            if (auto* hits = SoundFxExtra::Instance()) hits->IncreasePitch();
             if (auto* audio = AudioManager::Instance()) audio->PlayLose();
             break;
         case GameState::Winning:
-            NotBuiltYet::Skip("music.musicPlayVictory");
-            NotBuiltYet::Skip("SoundFxExtra.IncreasePitch");
+            if (auto* coins = music::Instanace()) coins->musicPlayVictory();
+            if (auto* hits = SoundFxExtra::Instance()) hits->IncreasePitch();
             if (auto* audio = AudioManager::Instance()) audio->PlayVictory();
             break;
         case GameState::Paused:

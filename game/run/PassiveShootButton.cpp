@@ -1,13 +1,13 @@
 #include "game/run/PassiveShootButton.h"
 
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerMovement.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
 void PassiveShootButton::OnPointerDown(engine::PointerEventData&) {
     if (!playerMovement || playerMovement->isShooting) return;
-    if (NotBuiltYet::Read("UIManager.isEditMode", false)) return;
+    if (UIManager* shell = UIManager::Instance(); shell && shell->isEditMode) return;
     playerMovement->isShooting = true;
     // Hosted by the runner: the routine ends with the player, not with the HUD.
     shootRoutine_ = engine::StartRoutine(*playerMovement, playerMovement->HoldShoot());

@@ -12,6 +12,7 @@
 #include "game/run/CharacterTables.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ namespace {
 
 engine::Routine RedScreenLoop(engine::Ref<PlayerInfo> self) {
     while (self && self->life < 2) {
-        NotBuiltYet::Skip("UIManager.StartRedScreen");
+        if (UIManager* shell = UIManager::Instance()) shell->StartRedScreen();
         co_await engine::Seconds{1.f};
     }
 }
@@ -82,7 +83,7 @@ void PlayerInfo::loadBullet() {
     const int amount = bullets + 3 * tntLevel - 3;
     bullets = amount;
     maxBullets = amount;
-    NotBuiltYet::Skip("UIManager.updateBullets");
+    if (UIManager* shell = UIManager::Instance()) shell->updateBullets(bullets, maxBullets);
 }
 
 void PlayerInfo::UpdateHealthUI() {

@@ -24,12 +24,14 @@
 #include "game/track/ObstacleReuser.h"
 #include "game/track/RunningObstacle.h"
 #include "game/run/FollowCamera.h"
+#include "game/pickups/CollectableRotate.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "engine/render/Renderer.h"
 #include "game/effects/AudioManager.h"
 #include "game/run/GunFxManager.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -272,7 +274,7 @@ void RefHolder::passiveShoot() {
         renderer->material()->SetColor(bulletColor);
     }
     info->bullets -= 1;
-    NotBuiltYet::Skip("UIManager.updateBullets");
+    if (UIManager* shell = UIManager::Instance()) shell->updateBullets(info->bullets, info->maxBullets);
     if (gunFxManager) gunFxManager->playShootFx();
     engine::Destroy(shot, kShotLifetime);
 }
@@ -359,7 +361,7 @@ engine::Routine EnableColliderLater(engine::Ref<RefHolder> self, float delay) {
 
 engine::Routine MagnetTimer() {
     co_await engine::Seconds(RefHolder::kMagnetSeconds);
-    NotBuiltYet::Skip("CollectableRotate.MagnetEnable");
+    CollectableRotate::MagnetEnable = false;
 }
 
 }  // namespace

@@ -13,10 +13,13 @@
 #include "engine/physics/Collider.h"
 #include "game/effects/AudioManager.h"
 #include "game/effects/ParticlesManager.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/progress/SoundFxExtra.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -144,10 +147,12 @@ void WalkableSideKill::playerHit() {
         return;
     }
 
-    NotBuiltYet::Skip("UIManager.StartRedScreen");
-    NotBuiltYet::Skip("SoundFxExtra.ReducePitch");
-    NotBuiltYet::Skip("FinishTrigger.heartLost");
-    NotBuiltYet::Skip("FinishTrigger.heartDamage");
+    if (UIManager* shell = UIManager::Instance()) shell->StartRedScreen();
+    if (auto* hits = SoundFxExtra::Instance()) hits->ReducePitch();
+    if (auto* record = FinishTrigger::Instance()) {
+        record->heartLost -= 1;
+        record->heartDamage += 1;
+    }
 
     if (playerInfo->life < 2) {
         if (auto* audio = AudioManager::Instance()) audio->PlayPain();

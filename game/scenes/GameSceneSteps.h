@@ -19,6 +19,12 @@ void buildTrack(GameSceneBuilder& b);         // level start, biome loader, segm
 void buildHits(GameSceneBuilder& b);          // hit handler, shield, crash camera state, fade overlay, safety volume
 void buildObstacles(GameSceneBuilder& b);     // ground, running and flying pools, enemies, roadside events
 void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing looks
+void buildProgress(GameSceneBuilder& b);      // point counter and HUD texts, checkpoint gate, progress bar, continue price
+void buildCoins(GameSceneBuilder& b);         // road coins and their looks, extra coin groups
+void buildProfile(GameSceneBuilder& b);       // item catalog, player profile
+void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
+void buildUi(GameSceneBuilder& b);            // the canvas: panels, HUD, popups, dialogs, settings; the mascot
+void linkUi(GameSceneBuilder& b);             // the settings' sun and post-processing, the map's grade buttons
 
 // Obstacle templates call these on their parts: a trigger volume that hits
 // the runner (WalkableSideKill), an obstacle that falls as the runner nears.

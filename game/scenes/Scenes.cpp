@@ -29,10 +29,16 @@ void BuildGameScene(engine::World& w) {
     buildPlayerMotion(b);
     buildEffects(b);
     linkRunCore(b);
+    buildUi(b);
     buildTrack(b);
     buildObstacles(b);
     buildShooting(b);
     buildHits(b);
+    buildProgress(b);
+    buildCoins(b);
+    buildProfile(b);
+    buildRunRecord(b);
+    linkUi(b);
     FailOnMissingReferences(b);
 }
 

@@ -18,6 +18,7 @@
 #include "game/track/RunningObstacle.h"
 #include "game/track/SegmentGen.h"
 #include "game/track/ThemeLoader.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -121,7 +122,8 @@ bool LevelControls::SetCurrentRank(const std::string& playerRank) {
     }
     rankMultipler_ = *multiplier;
     NotBuiltYet::Skip("PlayerData.rankMultipler");
-    NotBuiltYet::Skip("UIManager.fadeInAndOut");
+    // The fade that lifts the black start-up cover runs on the shell.
+    if (UIManager* shell = UIManager::Instance()) engine::StartRoutine(*shell, shell->fadeInAndOut(kFadeDuration));
     // Two staged builds side by side would each set the pools up again.
     engine::StopRoutine(stagedBuild_);
     stagedBuild_ = engine::StartRoutine(*this, StagedBuild(this));

@@ -177,6 +177,8 @@ TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
     {
         std::ofstream script(dir_ / "play.jsonl");
         script << "{\"t\": " << kLevelAt << ", \"invoke\": \"LevelControls.SetCurrentRank\", \"args\": [\"E\"]}\n";
+        // The login panel slides away as after a sign-in; the 3D scene does not depend on it.
+        script << "{\"t\": " << kLevelAt << ", \"invoke\": \"UIManager.TurnOffLogin\", \"args\": []}\n";
         script << "{\"t\": " << kPlayAt << ", \"state\": \"Playing\"}\n";
     }
     ASSERT_EQ(RunRunner(out, "--script " + (dir_ / "play.jsonl").string()), 0) << Log();

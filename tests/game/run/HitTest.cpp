@@ -9,7 +9,11 @@
 #include "engine/core/Operations.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/progress/SoundFxExtra.h"
 #include "game/run/FallTrigger.h"
+#include "game/tables/RunRecordSteps.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/run/HitFixture.h"
 
 namespace game::testing {
@@ -63,7 +67,10 @@ TEST_F(HitTest, InvulnerableHitIsOnlyLogged) {
     EXPECT_EQ(info->life, 6);
     EXPECT_FLOAT_EQ(movement->forwardSpeed, 20.f);
     EXPECT_TRUE(log.Contains("Player Immortal!!"));
-    EXPECT_TRUE(TakeRecorded().empty()) << "nothing counted in the run record";
+    EXPECT_TRUE(TakeRecorded().empty());
+    ASSERT_TRUE(FinishTrigger::Instance() && SoundFxExtra::Instance());
+    EXPECT_EQ(FinishTrigger::Instance()->heartDamage, 0) << "nothing counted in the run record";
+    EXPECT_FLOAT_EQ(SoundFxExtra::Instance()->CurrentPitch, 0.f);
 }
 
 TEST_F(HitTest, HurtHitCountsBlinksHopsDipsAndCostsALife) {
@@ -71,11 +78,12 @@ TEST_F(HitTest, HurtHitCountsBlinksHopsDipsAndCostsALife) {
     SetSpeed(20.f);
     movement->isGrounded = true;
     Hit();
-    const std::vector<std::string> expected = {"UIManager.StartRedScreen", "SoundFxExtra.ReducePitch",
-                                               "FinishTrigger.heartLost", "FinishTrigger.heartDamage"};
-    std::vector<std::string> calls = TakeRecorded();
-    calls.resize(std::min(calls.size(), expected.size()));
-    EXPECT_EQ(calls, expected);
+    ASSERT_NE(UIManager::Instance(), nullptr);
+    EXPECT_TRUE(UIManager::Instance()->redScreen->activeSelf()) << "the hurt hit flashes the red screen";
+    ASSERT_TRUE(FinishTrigger::Instance() && SoundFxExtra::Instance());
+    EXPECT_EQ(FinishTrigger::Instance()->heartDamage, 1);
+    EXPECT_EQ(FinishTrigger::Instance()->heartLost, -1);
+    EXPECT_FLOAT_EQ(SoundFxExtra::Instance()->CurrentPitch, RunRecordSteps::kHitStep);
     EXPECT_EQ(info->life, 5);
     EXPECT_TRUE(RefHolder::isImmortal);
     EXPECT_TRUE(movement->isJumping);

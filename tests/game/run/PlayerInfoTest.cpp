@@ -5,7 +5,10 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "game/run/PlayerInfo.h"
+#include "engine/core/Trace.h"
+#include "engine/ui/Label.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/run/RunCoreFixture.h"
 
 namespace game::testing {
@@ -13,14 +16,27 @@ namespace {
 
 class PlayerInfoTest : public RunCoreTest {
 protected:
+    void SetUp() override {
+        RunCoreTest::SetUp();
+        // Each flash is one "ui" show record of the red overlay.
+        sink = engine::Trace::AddSink([this](std::string_view kind, const engine::Json& fields) {
+            if (kind == "ui" && fields.value("path", "") == "Canvas/RedScreen" && fields.contains("show")) ++flashes;
+        });
+    }
+    void TearDown() override {
+        engine::Trace::RemoveSink(sink);
+        RunCoreTest::TearDown();
+    }
     void Build() {
         BuildGame();
         info = PlayerInfo::Instance();
         ASSERT_NE(info, nullptr);
         Step();
     }
-    int Flashes() const { return Recorded("UIManager.StartRedScreen"); }
+    int Flashes() const { return flashes; }
     PlayerInfo* info = nullptr;
+    int flashes = 0;
+    int sink = 0;
 };
 
 TEST_F(PlayerInfoTest, ReadsTheSavedCharacterAtCreation) {
@@ -100,7 +116,7 @@ TEST_F(PlayerInfoTest, StartingAmmunitionAddsTheTntBonusToTheCurrentBullets) {
     EXPECT_EQ(info->maxBullets, 107);
     info->loadBullet();
     EXPECT_EQ(info->bullets, 104) << "a second call applies the bonus again";
-    EXPECT_GE(Recorded("UIManager.updateBullets"), 2);
+    EXPECT_EQ(UIManager::Instance()->BulletText->text(), "104/104") << "the HUD counter follows";
 }
 
 TEST_F(PlayerInfoTest, DisplaysFollowTheLives) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "tests/game/run/RunCoreFixture.h"
 
@@ -13,18 +14,23 @@ namespace {
 using engine::Operations;
 
 // The calls into other subsystems in the order they happen: the skipped ones
-// and the sounds played, merged.
+// and the sounds played, merged; "record written" before a sound when the run
+// record's two integrity values (reset to -1 by the test) were set by then.
 class CallSequence {
 public:
     CallSequence() {
         sink_ = engine::Trace::AddSink([this](std::string_view kind, const engine::Json& fields) {
             if (kind != "sfx") return;
             Flush();
+            if (auto* record = FinishTrigger::Instance();
+                watchRecord && record && record->distanceSum >= 0.f && record->distanceNet >= 0.f)
+                calls_.push_back("record written");
             calls_.push_back("sound " + fields.value("clip", std::string()));
         });
         seen_ = NotBuiltYet::recorded().size();
     }
     ~CallSequence() { engine::Trace::RemoveSink(sink_); }
+    bool watchRecord = false;
     std::vector<std::string> Take() {
         Flush();
         return std::exchange(calls_, {});
@@ -62,9 +68,9 @@ TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
         {GameState::MainMenu, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
         {GameState::GameOver, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
         {GameState::Playing, GameState::GameOver,
-         {"music.musicPlayVictory", "SoundFxExtra.IncreasePitch", "sound lose"}, 0.5f},
+         {"record written", "sound lose"}, 0.5f},
         {GameState::Playing, GameState::Winning,
-         {"music.musicPlayVictory", "SoundFxExtra.IncreasePitch", "sound victory"}, 0.5f},
+         {"record written", "sound victory"}, 0.5f},
         {GameState::Playing, GameState::Paused, {}, 0.f},
         {GameState::MainMenu, GameState::Login, {}, 0.5f},
     };
@@ -72,6 +78,7 @@ TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
     GameManager* manager = GameManager::Instance();
     ASSERT_NE(manager, nullptr);
     CallSequence sequence;
+    sequence.watchRecord = true;
     std::vector<GameState> raised;
     std::vector<std::vector<std::string>> callsWhenRaised;
     manager->OnGameStateChanged.Add([&](GameState s) {
@@ -83,6 +90,9 @@ TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
         SCOPED_TRACE(std::string(GameStateName(c.from)) + " -> " + std::string(GameStateName(c.to)));
         manager->SetGameState(c.from);
         engine::Time::SetTimeScale(0.5f);
+        ASSERT_NE(FinishTrigger::Instance(), nullptr);
+        FinishTrigger::Instance()->distanceSum = -1.f;
+        FinishTrigger::Instance()->distanceNet = -1.f;
         raised.clear();
         callsWhenRaised.clear();
         sequence.Take();

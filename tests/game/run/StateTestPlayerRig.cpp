@@ -60,7 +60,8 @@ TEST_F(PlayerRigTest, StartUpLeavesTheRunScriptsOffAndSubscribesTwice) {
     EXPECT_EQ(movement->modelObject.get(), RefHolder::Instance()->playerModel.get());
     Step();
     EXPECT_FALSE(movement->enabled());
-    EXPECT_EQ(manager->OnGameStateChanged.Count(), 2);
+    // The rig's two subscriptions and the UI shell's one.
+    EXPECT_EQ(manager->OnGameStateChanged.Count(), 3);
 
     engine::LogCapture log;
     manager->SetGameState(GameState::MainMenu);
@@ -69,9 +70,9 @@ TEST_F(PlayerRigTest, StartUpLeavesTheRunScriptsOffAndSubscribesTwice) {
     EXPECT_EQ(handled, 2);
 
     rig->SetEnabled(false);
-    EXPECT_EQ(manager->OnGameStateChanged.Count(), 1) << "one removal takes out one subscription";
+    EXPECT_EQ(manager->OnGameStateChanged.Count(), 2) << "one removal takes out one subscription";
     rig->SetEnabled(true);
-    EXPECT_EQ(manager->OnGameStateChanged.Count(), 2);
+    EXPECT_EQ(manager->OnGameStateChanged.Count(), 3);
 }
 
 // The runner's scene-start clear of the ground obstacles ahead belongs to the

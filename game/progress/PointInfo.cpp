@@ -1,0 +1,136 @@
+#include "game/progress/PointInfo.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "engine/core/World.h"
+#include "engine/ui/Label.h"
+#include "game/run/PlayerInfo.h"
+#include "game/run/RefHolder.h"
+
+namespace game {
+
+int PointInfo::coinCount = 0;
+engine::Ref<PointInfo> PointInfo::instance_;
+
+namespace {
+
+constexpr const char* kInnitPoint = "PointInfo.innitPoint";
+constexpr const char* kNextCheckpoint = "PointInfo.GetNextCheckpoint";
+
+// A script can pass any float; the result saturates instead of overflowing.
+int SaturatedInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+const PointInfo::LadderBand& PointInfo::BandOf(double score) {
+    for (const LadderBand& band : kLadder)
+        if (score <= static_cast<double>(band.upTo)) return band;
+    return kLadder.back();
+}
+
+int64_t PointInfo::RoundedDistance(float score) {
+    const double rounded = std::nearbyint(static_cast<double>(score));  // the default mode: halves to even
+    if (!(std::abs(rounded) < 9.0e18)) return 0;
+    return static_cast<int64_t>(rounded);
+}
+
+void PointInfo::innitPoint(int highScore) {
+    const LadderBand& band = BandOf(highScore);
+    const int64_t above = static_cast<int64_t>(highScore) - band.base;
+    addingPoint = static_cast<int>(band.base + above / band.step * band.step);
+    engine::Log::Info("🏁 HighScore: " + std::to_string(highScore) + ", Add: " + std::to_string(addingPoint) +
+                      " Points");
+}
+
+int PointInfo::GetNextCheckpoint(float currentScore) {
+    const double score = currentScore;
+    const LadderBand& band = BandOf(score);
+    const double next = band.base + (std::floor((score - band.base) / band.step) + 1.0) * band.step;
+    const int result = SaturatedInt(next - addingPoint);
+    engine::Log::Info(std::to_string(result));
+    return result;
+}
+
+void PointInfo::Awake() {
+    if (instance_ && instance_.get() != this) {
+        engine::Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    coinCount = 0;
+    RegisterOperations();
+}
+
+void PointInfo::Start() {
+    if (RefHolder* context = RefHolder::Instance()) player = context->thePlayer;
+    playerInfo = player ? player->GetComponent<PlayerInfo>() : nullptr;
+}
+
+void PointInfo::Update() {
+    const int life = playerInfo ? playerInfo->life : 0;
+    if (player) totalScore = player->transform().position().z + static_cast<float>(addingPoint);
+    const int64_t distance = RoundedDistance(totalScore);
+    if (coinDisplay && (!shown_ || coinCount != shownCoins_)) coinDisplay->SetText("Coin : " + std::to_string(coinCount));
+    if (heartDisplay && (!shown_ || life != shownLife_)) heartDisplay->SetText(std::to_string(life));
+    if (pointDisplay && (!shown_ || distance != shownDistance_))
+        pointDisplay->SetText("Distance: " + std::to_string(distance) + " M.");
+    shown_ = true;
+    shownCoins_ = coinCount;
+    shownLife_ = life;
+    shownDistance_ = distance;
+}
+
+void PointInfo::OnDestroy() {
+    if (!registered_) return;
+    registered_ = false;
+    engine::Operations::Unregister(kInnitPoint);
+    engine::Operations::Unregister(kNextCheckpoint);
+    engine::Operations::UnregisterSection("pointInfo");
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void PointInfo::RegisterOperations() {
+    using engine::Operations;
+    registered_ = true;
+    engine::Ref<PointInfo> self(this);
+    Operations::Register(kInnitPoint, [self](const Operations::Json& args, std::string* err) {
+        if (!engine::ArgCount(args, 1, err)) return false;
+        auto score = engine::ArgInt(args, 0, err);
+        if (!score) return false;
+        if (!self) {
+            if (err) *err = std::string(kInnitPoint) + ": no point info";
+            return false;
+        }
+        self->innitPoint(*score);
+        return true;
+    });
+    Operations::Register(kNextCheckpoint, [self](const Operations::Json& args, std::string* err) {
+        if (!engine::ArgCount(args, 1, err)) return false;
+        auto score = engine::ArgFloat(args, 0, err);
+        if (!score) return false;
+        if (!self) {
+            if (err) *err = std::string(kNextCheckpoint) + ": no point info";
+            return false;
+        }
+        self->GetNextCheckpoint(*score);
+        return true;
+    });
+    Operations::RegisterSection("pointInfo", [self]() -> Operations::Json {
+        if (!self) return Operations::Json::object();
+        return {{"coinCount", PointInfo::coinCount},
+                {"addingPoint", self->addingPoint},
+                {"totalScore", self->totalScore}};
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#include "game/ui/LocalizedLabel.h"
+
+#include "engine/core/World.h"
+#include "engine/l10n/Localization.h"
+#include "engine/ui/Label.h"
+
+namespace game {
+
+void LocalizedLabel::Refresh() {
+    if (!engine::Localization::IsInitialized() || key.empty()) return;
+    if (auto* label = GetComponent<engine::Label>()) label->SetText(engine::Localization::GetString(table, key));
+}
+
+void LocalizedLabel::RefreshAll() {
+    for (LocalizedLabel* label : engine::FindObjectsOfType<LocalizedLabel>(false)) label->Refresh();
+}
+
+void LocalizedLabel::OnEnable() {
+    // Shown labels follow a language change; hidden ones catch up when shown.
+    localeToken_ = engine::Localization::OnSelectedLocaleChanged().Add([this](const std::string&) { Refresh(); });
+    Refresh();
+}
+
+void LocalizedLabel::OnDisable() {
+    engine::Localization::OnSelectedLocaleChanged().Remove(localeToken_);
+    localeToken_ = 0;
+}
+
+}  // namespace game

@@ -1,0 +1,293 @@
+#include "game/ui/UIManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Format.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "game/effects/AudioManager.h"
+#include "game/run/GameManager.h"
+#include "engine/l10n/Localization.h"
+#include "game/run/NotBuiltYet.h"
+#include "game/ui/LocalizedLabel.h"
+#include "game/ui/UiShared.h"
+
+namespace game {
+
+engine::Ref<UIManager> UIManager::instance_;
+
+void UIManager::Awake() {
+    if (instance_ && instance_.get() != this) {
+        engine::Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    RegisterOperations();
+}
+
+void UIManager::Start() {
+    ui::Show(blackScreen, true);
+    engine::StartRoutine(*this, LoadTexts());
+    if (engine::Prefs::HasKey(kLanguagePrefKey)) {
+        const std::string code = engine::Prefs::GetString(kLanguagePrefKey);
+        engine::Log::Info("โหลดภาษาที่บันทึกไว้: " + code);
+        SetLocale(code);
+    } else {
+        ui::Show(languageRoot, true);
+    }
+    if (GameManager* manager = GameManager::Instance()) {
+        manager->OnGameStateChanged.Add(this, &UIManager::HandleGameStateChanged);
+        subscribed_ = true;
+        HandleGameStateChanged(manager->CurrentState());
+    }
+    if (!NotBuiltYet::Read("OnlineManager.IsLoggedIn", false)) {
+        ui::Show(loginPanel, true);
+        return;
+    }
+    if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::MainMenu);
+    OpenMainMenu();
+}
+
+engine::Routine UIManager::LoadTexts() {
+    if (!engine::Localization::IsInitialized()) {
+        engine::Localization::Initialize();
+        co_await engine::Until{[] { return engine::Localization::IsInitialized(); }};
+    }
+    LocalizedLabel::RefreshAll();
+}
+
+void UIManager::OnDestroy() {
+    if (subscribed_) {
+        if (GameManager* manager = GameManager::Instance())
+            manager->OnGameStateChanged.Remove(this, &UIManager::HandleGameStateChanged);
+        subscribed_ = false;
+    }
+    if (registered_) UnregisterOperations();
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void UIManager::HandleGameStateChanged(GameState state) {
+    ui::Show(pausePanel, state == GameState::Paused);
+    ui::Show(playingPanel, state == GameState::Playing);
+    ui::Show(mainMenu, state == GameState::MainMenu);
+    ui::Show(gameOverPanel, state == GameState::GameOver);
+    ui::Show(winningPanel, state == GameState::Winning);
+    if (state == GameState::MainMenu) TurnOffLogin();
+    if (state == GameState::GameOver) FillGameOverPanel();
+}
+
+void UIManager::OpenMainMenu() {
+    engine::Log::Info("OpenMainMenu");
+    ui::Show(mainMenu, true);
+}
+
+void UIManager::TurnOffLogin() { engine::StartRoutine(*this, LoginSlide(engine::Ref<UIManager>(this))); }
+
+engine::Routine UIManager::LoginSlide(engine::Ref<UIManager> self) {
+    if (!self) co_return;
+    if (self->loginPanel)
+        if (auto* animator = self->loginPanel->GetComponent<engine::Animator>()) animator->SetTrigger("movedown");
+    co_await engine::Seconds{kLoginSlideSoundDelay};
+    if (auto* audio = AudioManager::Instance()) audio->PlaySlidePage();
+    co_await engine::Seconds{kLoginSlideSeconds};
+    if (self) ui::Show(self->loginPanel, false);
+}
+
+void UIManager::UpdateVersion() {
+    ui::Show(mainMenu, false);
+    ShowError(kUpdateMessage);
+}
+
+void UIManager::ShowError(const std::string& message) {
+    if (auto* audio = AudioManager::Instance()) audio->PlaySFXByName("Ding");
+    if (!errorMessageText) engine::Log::Error("UIManager.ShowError: no error text in the scene");
+    else errorMessageText->SetText(message);
+    if (!errorMessagePanel) {
+        engine::Log::Error("UIManager.ShowError: no error panel in the scene");
+        return;
+    }
+    errorMessagePanel->SetActive(true);
+}
+
+void UIManager::HideError() {
+    ui::Click(1);
+    ui::Show(errorMessagePanel, false);
+}
+
+void UIManager::UpdateText(int heart, int /*coin*/, const std::string& /*rankStr*/, const std::string& name,
+                           float maxDistance, int maxHeart, int rankingAll) {
+    updateAllCoin();
+    ui::SetText(rank, std::to_string(NotBuiltYet::Read("PlayerData.level", 0)));
+    // Player names are shown as typed, never as markup.
+    ui::SetText(username, engine::Label::EscapeRichText(name));
+    ui::SetText(maxDistanceText, engine::Format::FormatF(maxDistance, 2) + " M.");
+    ui::SetText(maxHeartText, std::to_string(maxHeart));
+    UpdateRankingOverall(rankingAll);
+    amountInput = std::min(heart, maxHeart);
+    RewriteHeartInput();
+}
+
+void UIManager::updateAllCoin() {
+    const std::string coin = std::to_string(NotBuiltYet::Read("PlayerData.coin", 0));
+    const std::string credit = std::to_string(NotBuiltYet::Read("PlayerData.credit", 0));
+    for (auto* label : {&coinAmount, &coinShopText, &coinCharacterSelect}) ui::SetText(*label, coin);
+    for (auto* label : {&creditText, &creditShopText, &creditGovText, &creditCharacterSelect})
+        ui::SetText(*label, credit);
+}
+
+void UIManager::UpdateRankingOverall(int rankingAll) {
+    ui::SetText(rankingAllText, rankingAll == -1 ? std::string("-") : std::to_string(rankingAll));
+}
+
+void UIManager::RewriteHeartInput() {
+    ui::SetText(heartInput,
+                std::to_string(amountInput) + "/" + std::to_string(NotBuiltYet::Read("PlayerData.maxHeart", 0)));
+}
+
+void UIManager::IncreaseHeartInput() {
+    ui::Click(3);
+    const int life = NotBuiltYet::Read("PlayerData.life", 0);
+    const int maxHeart = NotBuiltYet::Read("PlayerData.maxHeart", 0);
+    const int cap = life < maxHeart ? life : maxHeart;
+    if (amountInput < cap) {
+        ++amountInput;
+        RewriteHeartInput();
+    }
+}
+
+void UIManager::DecreaseHeartInput() {
+    ui::Click(3);
+    if (amountInput >= 2) {
+        --amountInput;
+        RewriteHeartInput();
+    }
+}
+
+void UIManager::OnGoogleLoginClicked() {
+    if (isInProcess) return;
+    isInProcess = true;
+    ui::Click(1);
+    if (auto* audio = AudioManager::Instance()) audio->PlayRespawn();
+    for (auto* button : {&loginButton, &loginButton2})
+        if (*button) (*button)->interactable = false;
+    engine::StartRoutine(*this, LoginGuard(engine::Ref<UIManager>(this)));
+    NotBuiltYet::Skip("OnlineManager.LoginWithGoogleMobile");
+}
+
+engine::Routine UIManager::LoginGuard(engine::Ref<UIManager> self) {
+    co_await engine::Seconds{kLoginGuardSeconds};
+    if (!self) co_return;
+    for (auto* button : {&self->loginButton, &self->loginButton2})
+        if (*button) (*button)->interactable = true;
+    self->isInProcess = false;
+}
+
+void UIManager::bypassLogin() { NotBuiltYet::Skip("OnlineManager.Login"); }
+
+void UIManager::OnLogoutGoogleClicked() {
+    ui::Click(1);
+    NotBuiltYet::Skip("OnlineManager.LogoutGoogleMobile");
+    if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::Login);
+    engine::SceneManager::ReloadActiveScene();
+}
+
+void UIManager::OpenRegister() { ui::Show(registerPanel, true); }
+void UIManager::CloseRegister() { ui::Show(registerPanel, false); }
+
+void UIManager::TogglePanel(const engine::Ref<engine::GameObject>& panel) {
+    if (panel) panel->SetActive(!panel->activeSelf());
+}
+
+void UIManager::toggleSettings() {
+    ui::Click(2);
+    TogglePanel(settingPanel);
+}
+
+void UIManager::toggleSoundSettings() {
+    ui::Click(2);
+    TogglePanel(soundSetting);
+}
+
+void UIManager::toggleUISettings() {
+    ui::Click(2);
+    TogglePanel(UISettingRoot);
+    OnUISetting();
+}
+
+void UIManager::toggleShop() {
+    ui::Click(2);
+    if (ShopExplain && ShopExplain->activeSelf()) ShopExplain->SetActive(false);
+    TogglePanel(shopPanel);
+}
+
+void UIManager::ToggleInsertInputAmount() {
+    ui::Click(1);
+    TogglePanel(heartInsertPanel);
+}
+
+void UIManager::ToggleCharacterSelcet() {
+    ui::Click(1);
+    TogglePanel(characterSelect);
+}
+
+void UIManager::ToggleHowToPlay() {
+    ui::Click(1);
+    TogglePanel(HowToPlayPanel);
+}
+
+void UIManager::ToggleLeaderBoard() {
+    ui::Click(1);
+    TogglePanel(leaderboardPanel);
+    if (leaderboardPanel && leaderboardPanel->activeSelf()) NotBuiltYet::Skip("UIManager.LoadLeaderboardUI");
+}
+
+void UIManager::ToggleMapPanel() {
+    ui::Click(1);
+    TogglePanel(mapPanel);
+}
+
+void UIManager::ToggleSkillPannel() {
+    ui::Click(1);
+    TogglePanel(skillUIPanel);
+    NotBuiltYet::Skip("SkillPanelManager.LoadAvailableButton");
+}
+
+void UIManager::toggleBagRoot() {
+    TogglePanel(bagRoot);
+    NotBuiltYet::Skip("BagSwitcher.SwitchCatogary");
+    NotBuiltYet::Skip("BagSwitcher.explainPanel");
+}
+
+void UIManager::togleExplainShop() {
+    TogglePanel(ShopExplain);
+    ui::Click(3);
+}
+
+void UIManager::toggleVideoSetting() {
+    TogglePanel(videoSettingRoot);
+    ui::Click(3);
+}
+
+void UIManager::togglelanguage() {
+    TogglePanel(languageRoot);
+    ui::Click(3);
+}
+
+std::string UIManager::ActivePanelName() const {
+    const std::pair<const engine::Ref<engine::GameObject>*, const char*> panels[] = {
+        {&pausePanel, "pausePanel"},       {&playingPanel, "playingPanel"}, {&mainMenu, "mainMenu"},
+        {&gameOverPanel, "gameOverPanel"}, {&winningPanel, "winningPanel"},
+    };
+    for (const auto& [panel, name] : panels)
+        if (*panel && (*panel)->activeSelf()) return name;
+    return "";
+}
+
+}  // namespace game

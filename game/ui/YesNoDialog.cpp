@@ -1,0 +1,54 @@
+#include "game/ui/YesNoDialog.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "game/ui/UiShared.h"
+
+namespace game {
+
+engine::Ref<YesNoDialog> YesNoDialog::instance_;
+
+void YesNoDialog::Awake() {
+    instance_ = this;
+    engine::Ref<YesNoDialog> self(this);
+    // The action is copied first: it may Show the dialog again and replace it.
+    if (yesButton)
+        yesButton->onClick.AddListener([self] {
+            if (!self) return;
+            ui::Click(3);
+            if (std::function<void()> action = self->onYes) action();
+            if (self) self->Close();
+        });
+    if (noButton)
+        noButton->onClick.AddListener([self] {
+            if (!self) return;
+            ui::Click(3);
+            if (std::function<void()> action = self->onNo) action();
+            if (self) self->Close();
+        });
+    Close();
+}
+
+void YesNoDialog::OnDestroy() {
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void YesNoDialog::Show(const std::string& question, std::function<void()> yesAction, std::function<void()> noAction,
+                       int price) {
+    ui::SetText(questionText, question);
+    if (price != 0) {
+        ui::SetText(priceText, "+" + std::to_string(price));
+        ui::Show(diamondImage, true);
+    } else {
+        ui::SetText(priceText, "");
+        ui::Show(diamondImage, false);
+    }
+    onYes = std::move(yesAction);
+    onNo = std::move(noAction);
+    ui::Show(dialogPanel, true);
+}
+
+void YesNoDialog::Close() { ui::Show(dialogPanel, false); }
+
+}  // namespace game
