@@ -38,6 +38,7 @@ void BuildGameScene(engine::World& w) {
     buildCoins(b);
     buildProfile(b);
     buildRunRecord(b);
+    buildBosses(b);
     linkUi(b);
     FailOnMissingReferences(b);
 }

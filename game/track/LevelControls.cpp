@@ -11,8 +11,8 @@
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
+#include "game/bosses/BossManager.h"
 #include "game/profile/PlayerData.h"
-#include "game/track/BossFlagSeam.h"
 #include "game/track/FlyingObstacles.h"
 #include "game/track/LightingManager.h"
 #include "game/track/ObstacleReuser.h"
@@ -172,7 +172,7 @@ engine::Routine LevelControls::BiomeChangerLoop(engine::Ref<LevelControls> self)
             engine::Log::Info("Biome change roll: no change");
             continue;
         }
-        if (!IsPlaying() || !BossFlagSeam::CanSpawnBoss()) continue;
+        if (!IsPlaying() || !BossManager::CanSpawn()) continue;
         StartBiomeWarp();
         co_await engine::Seconds{kAutoSwapDelay};
         if (!self) co_return;

@@ -99,11 +99,21 @@ void main() {
 constexpr MeshShape kShapes[6] = {MeshShape::Cube,     MeshShape::Sphere, MeshShape::Capsule,
                                   MeshShape::Cylinder, MeshShape::Plane,  MeshShape::Quad};
 
-Color SurfaceColor(const Material* m) {
-    if (!m) return Color::white();
+Color BaseColor(const Material* m) {
     if (m->HasProperty("_BaseColor")) return m->GetColor("_BaseColor");
     if (m->HasProperty(Material::kColor)) return m->GetColor(Material::kColor);
     return Color::white();
+}
+
+// "_AddColor" tints the whole surface (white leaves it as it is): the hit flash.
+Color SurfaceColor(const Material* m) {
+    if (!m) return Color::white();
+    Color c = BaseColor(m);
+    if (m->HasProperty("_AddColor")) {
+        const Color tint = m->GetColor("_AddColor");
+        c = Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
+    }
+    return c;
 }
 
 Light* PickSun(RenderSystem& rs) {
