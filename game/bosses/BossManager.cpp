@@ -15,10 +15,12 @@
 #include "game/bosses/GoldItem.h"
 #include "game/bosses/HomingMissile.h"
 #include "game/bosses/RabbitBoss.h"
-#include "game/bosses/SkillButtonsSeam.h"
 #include "game/bosses/SlimeBoss.h"
 #include "game/bosses/SlimeMinion.h"
 #include "game/bosses/UFOBoss.h"
+#include "game/pickups/BulletItem.h"
+#include "game/pickups/SkillManager.h"
+#include "game/pickups/WingItem.h"
 #include "game/effects/AudioManager.h"
 #include "game/run/GameManager.h"
 #include "game/run/RefHolder.h"
@@ -31,6 +33,20 @@ engine::Ref<BossManager> BossManager::instance_;
 namespace {
 
 using Json = engine::Operations::Json;
+
+// The skill buttons' references the scheduler uses; null without a skill manager.
+WingItem* Wings() {
+    SkillManager* skills = SkillManager::Instance();
+    return skills ? skills->wingItem.get() : nullptr;
+}
+BulletItem* Ammo() {
+    SkillManager* skills = SkillManager::Instance();
+    return skills ? skills->bulletItem.get() : nullptr;
+}
+engine::Button* ShootButton() {
+    SkillManager* skills = SkillManager::Instance();
+    return skills ? skills->shootButton.get() : nullptr;
+}
 
 constexpr const char* kSwitchOp = "BossManager.SwitchToNextBoss";
 constexpr const char* kSpawnOp = "BossManager.SpawnBoss";
@@ -100,7 +116,7 @@ engine::Routine BossManager::BossLoop() {
         const bool warpShowing = context && context->warpPlane && context->warpPlane->activeSelf();
         if (!(engine::Random::Value() < kRollChance && self->isBossOn && !warpShowing)) continue;
         self->canSpawnBoss = false;
-        SkillButtonsSeam::ShowBossEffect();
+        if (WingItem* wings = Wings()) wings->ShowBossEffect();
         if (AudioManager* audio = AudioManager::Instance()) audio->PlaySFXByName("BossSpawning");
         co_await engine::Seconds{kAnnounceSeconds};
         if (!self) co_return;
@@ -115,9 +131,11 @@ void BossManager::OpenBossTutorial() {
     UIManager* ui = UIManager::Instance();
     if (ui && ui->bossTutorial) ui->bossTutorial->SetActive(true);
     engine::Time::SetTimeScale(0.f);
-    SkillButtonsSeam::useAmmo();
-    SkillButtonsSeam::useAmmo();
-    engine::Button* button = SkillButtonsSeam::shootButton();
+    if (BulletItem* ammo = Ammo()) {
+        ammo->useAmmo();
+        ammo->useAmmo();
+    }
+    engine::Button* button = ShootButton();
     if (!button) return;
     button->interactable = true;
     // One listener while the tutorial is up; a second boss before the press adds none.
@@ -129,7 +147,7 @@ void BossManager::OpenBossTutorial() {
 
 void BossManager::CloseBossTutorial() {
     if (tutorialListener_ >= 0) {
-        if (engine::Button* button = SkillButtonsSeam::shootButton()) button->onClick.RemoveListener(tutorialListener_);
+        if (engine::Button* button = ShootButton()) button->onClick.RemoveListener(tutorialListener_);
         tutorialListener_ = -1;
     }
     UIManager* ui = UIManager::Instance();
@@ -141,7 +159,9 @@ void BossManager::CloseBossTutorial() {
     engine::Log::Info("🎓 จบบทสอนบอส กลับสู่การเล่นปกติ");
 }
 
-void BossManager::onBossDied() { SkillButtonsSeam::HideEffect(); }
+void BossManager::onBossDied() {
+    if (WingItem* wings = Wings()) wings->HideEffect();
+}
 
 void BossManager::SwitchToNextBoss() {
     if (bosses.empty()) {

@@ -9,9 +9,9 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
-#include "game/bosses/SkillButtonsSeam.h"
 #include "game/effects/AudioManager.h"
 #include "game/effects/ParticlesManager.h"
+#include "game/pickups/SkillManager.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
 #include "game/run/WalkableSideKill.h"
@@ -98,7 +98,8 @@ void HomingMissile::OpenShieldTutorial() {
     engine::Time::SetTimeScale(0.f);
     state.open = true;
     state.scene = RefHolder::Instance();
-    engine::Button* button = SkillButtonsSeam::shieldButton();
+    SkillManager* skills = SkillManager::Instance();
+    engine::Button* button = skills ? skills->shieldButton.get() : nullptr;
     state.button = button;
     if (button) {
         button->interactable = true;

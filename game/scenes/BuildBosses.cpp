@@ -30,7 +30,6 @@
 #include "game/bosses/HomingMissile.h"
 #include "game/bosses/LavaFloor.h"
 #include "game/bosses/RabbitBoss.h"
-#include "game/bosses/SkillButtonsSeam.h"
 #include "game/bosses/SlimeBoss.h"
 #include "game/bosses/SlimeMinion.h"
 #include "game/bosses/UFOBoss.h"
@@ -297,10 +296,6 @@ void buildBosses(GameSceneBuilder& b) {
         });
     }
     if (auto* lighting = b.world.FindObjectOfType<Kelmori::LightingManager>(true)) lighting->bossManager = scheduler;
-    for (engine::Button* button : b.world.FindObjectsOfType<engine::Button>(true)) {
-        if (button->gameObject().name() == "FireButton") SkillButtonsSeam::shootButtonStandIn = button;
-        if (button->gameObject().name() == "ShieldButton") SkillButtonsSeam::shieldButtonStandIn = button;
-    }
 
     b.Require(runner != nullptr, "the player root (the bosses' player)");
     b.Require(b.world.FindObjectOfType<FlyingObstacles>(true) != nullptr, "FlyingObstacles (its saucers' shooters)");

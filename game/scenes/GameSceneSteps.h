@@ -23,6 +23,7 @@ void buildProgress(GameSceneBuilder& b);      // point counter and HUD texts, ch
 void buildCoins(GameSceneBuilder& b);         // road coins and their looks, extra coin groups
 void buildProfile(GameSceneBuilder& b);       // item catalog, player profile, online services
 void buildBosses(GameSceneBuilder& b);        // boss scheduler, the four bosses, minions, missiles, lava, chest
+void buildPickups(GameSceneBuilder& b);        // the seven pickups and their placement, warp plane, effect strip, skill buttons
 void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
 void buildUi(GameSceneBuilder& b);            // the canvas: panels, HUD, popups, dialogs, settings; the mascot
 void linkUi(GameSceneBuilder& b);             // the settings' sun and post-processing, the map's grade buttons

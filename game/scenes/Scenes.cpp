@@ -39,6 +39,7 @@ void BuildGameScene(engine::World& w) {
     buildProfile(b);
     buildRunRecord(b);
     buildBosses(b);
+    buildPickups(b);
     linkUi(b);
     FailOnMissingReferences(b);
 }
