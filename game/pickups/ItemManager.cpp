@@ -53,6 +53,25 @@ void ItemManager::Awake() {
                 placed.push_back({{"kind", item->gameObject().name()}, {"position", Position(item->position())}});
         return placed;
     });
+    // Developer tooling: shows pickup i ahead of the runner, where it will run into it.
+    engine::Operations::Register("ItemManager.PlaceAhead", [self](const engine::Operations::Json& args,
+                                                                  std::string* error) {
+        if (!engine::ArgCount(args, 3, error)) return false;
+        const auto index = engine::ArgInt(args, 0, error);
+        const auto distance = index ? engine::ArgFloat(args, 1, error) : std::nullopt;
+        const auto x = distance ? engine::ArgFloat(args, 2, error) : std::nullopt;
+        if (!x) return false;
+        if (!self || !self->player || *index < 0 || static_cast<size_t>(*index) >= self->items.size() ||
+            !self->items[static_cast<size_t>(*index)]) {
+            if (error) *error = "ItemManager.PlaceAhead: no pickup " + std::to_string(*index);
+            return false;
+        }
+        engine::Transform& item = *self->items[static_cast<size_t>(*index)];
+        const engine::Vec3 runner = self->player->position();
+        item.SetPosition(engine::Vec3(*x, runner.y + kAboveRunner, runner.z + *distance));
+        item.gameObject().SetActive(true);
+        return true;
+    });
 }
 
 void ItemManager::OnDestroy() {
@@ -60,6 +79,7 @@ void ItemManager::OnDestroy() {
     if (!registered_) return;
     registered_ = false;
     engine::Operations::UnregisterSection("pickups");
+    engine::Operations::Unregister("ItemManager.PlaceAhead");
 }
 
 void ItemManager::Start() {

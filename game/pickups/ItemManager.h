@@ -34,6 +34,7 @@ public:
     static constexpr float kSweepSeconds = 4.f;
     static constexpr float kHeartGrowScale = 6.f;
     static constexpr float kGrowScale = 3.f;
+    static constexpr float kAboveRunner = 1.5f;  // PlaceAhead's height over the runner's feet
 
     static ItemManager* Instance() { return instance_.get(); }
 
