@@ -206,8 +206,8 @@ engine::Label* DressSkillButton(GameSceneBuilder& b, engine::Button& button, con
                                 void (SkillManager::*op)(), SkillManager& skills) {
     GameObject& go = button.gameObject();
     button.interactable = true;
-    UiIcon(b, &go, "Icon", Vec2(0.5f, 0.5f), Vec2(0.f, 12.f), Vec2(96.f, 96.f), c);
-    UiText(b, &go, "Name", Vec2(0.5f, 0.f), Vec2(0.f, 4.f), Vec2(150.f, 40.f), 28.f, key);
+    UiIcon(b, &go, "Icon", Vec2(0.5f, 1.f), Vec2(0.f, -12.f), Vec2(84.f, 84.f), c);
+    UiText(b, &go, "Name", Vec2(0.5f, 0.f), Vec2(0.f, 6.f), Vec2(150.f, 44.f), 30.f, key);
     engine::Label* amount = UiText(b, &go, "AmountText", Vec2(1.f, 1.f), Vec2(-4.f, -4.f), Vec2(64.f, 48.f), 36.f);
     amount->color = engine::Vec4(1.f, 0.82f, 0.2f, 1.f);
     engine::Ref<SkillManager> self(&skills);
