@@ -7,8 +7,8 @@
 // time (budget: median <= 2% of a 120 Hz frame, 167 us), heap allocations
 // per steady-state frame (replaced global operator new), and peak resident
 // memory before and after the steady state (it should stay flat). The
-// pickups are pooled: the number of pickup objects stays the same, and a frame
-// that only hides passed pickups allocates nothing.
+// pickups are pooled: the number of pickup objects stays the same, and the
+// frames that only sweep passed pickups away are counted with their allocations.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -23,12 +23,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "game/pickups/CollectableRotate.h"
 #include "game/pickups/ItemManager.h"
 #include "game/pickups/PickupItem.h"
 #include "game/pickups/SkillManager.h"
 #include "game/profile/PlayerData.h"
+#include "game/run/PlayerInfo.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "game/run/RefHolder.h"
@@ -66,6 +68,10 @@ int Placed(const char* pool) {
 int main() {
     engine::Log::SetStderr(false);
     game::RegisterScenes();
+    // This device has seen the boss and missile tutorials: nobody is there to
+    // close them, and each stops scaled time until it is closed.
+    engine::Prefs::SetInt("isbosstutorial", 0);
+    engine::Prefs::SetInt("ismissiletutorial", 0);
     engine::World w;
     w.LoadSceneNow(1);
     w.Step(kDt);
@@ -88,6 +94,13 @@ int main() {
         return mask;
     };
     const size_t pickupObjects = w.FindObjectsOfType<game::PickupItem>(true).size();
+    // Uses counted by the run record, and the bullets (the ammunition counts nothing).
+    auto uses = [] {
+        const auto* r = game::FinishTrigger::Instance();
+        const auto* info = game::PlayerInfo::Instance();
+        return (r ? r->starUsed + r->magnetUsed + r->bootsUsed + r->tntUsed + r->wingsUsed + r->heartPickUp : 0) +
+               (info ? static_cast<long long>(info->bullets) << 32 : 0);
+    };
     int placedFrames = 0, hiddenOnlyFrames = 0;
     long long placedFrameAllocs = 0, hiddenOnlyAllocs = 0;
 
@@ -120,6 +133,7 @@ int main() {
                 ++skillsUsed;
             }
         const unsigned shownBefore = shownMask();
+        const long long usesBefore = uses();
         const int coinsBefore = roadCoins();
         const long long allocsBefore = gAllocs.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
@@ -134,7 +148,7 @@ int main() {
         if (shownAfter & ~shownBefore) {
             ++placedFrames;
             placedFrameAllocs += allocs;
-        } else if (shownBefore & ~shownAfter && roadCoins() == coinsBefore) {
+        } else if (shownBefore & ~shownAfter && uses() == usesBefore && roadCoins() == coinsBefore) {
             ++hiddenOnlyFrames;
             hiddenOnlyAllocs += allocs;
         }
@@ -162,7 +176,7 @@ int main() {
                 coinFrames ? static_cast<double>(coinFrameAllocs) / coinFrames : 0.0);
     const size_t pickupObjectsAfter = w.FindObjectsOfType<game::PickupItem>(true).size();
     std::printf("pickups: %zu pooled objects at the start, %zu at the end; %d frames placed one (%.1f allocations "
-                "each: the grow effect and the log line), %d frames only hid one (%.3f allocations each)\n",
+                "each: the grow effect and the log line), %d frames only swept one away (%.3f allocations each)\n",
                 pickupObjects, pickupObjectsAfter, placedFrames,
                 placedFrames ? static_cast<double>(placedFrameAllocs) / placedFrames : 0.0, hiddenOnlyFrames,
                 hiddenOnlyFrames ? static_cast<double>(hiddenOnlyAllocs) / hiddenOnlyFrames : 0.0);
