@@ -171,8 +171,10 @@ void UIManager::RegisterOperations() {
     using engine::Operations;
     registered_ = true;
     engine::Ref<UIManager> self(this);
-    for (const auto& [name, member] : kPlainOperations) {
-        const std::string full = std::string("UIManager.") + name;
+    for (const auto& entry : kPlainOperations) {
+        // A plain copy: a structured binding cannot be captured (clang 14).
+        const Member member = entry.second;
+        const std::string full = std::string("UIManager.") + entry.first;
         Operations::Register(full, [self, member, full](const Json& args, std::string* err) {
             if (!engine::ArgCount(args, 0, err)) return false;
             if (!self) {
