@@ -154,6 +154,7 @@ GameFunctions::GameFunctions(LocalStore& store, const ServerTables& tables, Func
         "CREATE TABLE IF NOT EXISTS leaderboard_rows ("
         " uid TEXT PRIMARY KEY, row TEXT NOT NULL, highest REAL NOT NULL, seq INTEGER NOT NULL);"
         "CREATE INDEX IF NOT EXISTS leaderboard_order ON leaderboard_rows(highest DESC, seq);"
+        "CREATE INDEX IF NOT EXISTS leaderboard_seq ON leaderboard_rows(seq);"
         "CREATE TABLE IF NOT EXISTS applied_runs (uid TEXT NOT NULL, started TEXT NOT NULL,"
         " applied INTEGER NOT NULL DEFAULT (strftime('%s','now')), PRIMARY KEY (uid, started));");
     functions_ = {
@@ -218,41 +219,59 @@ std::optional<std::string> GameFunctions::FindPlayerByName(const std::string& na
 
 void GameFunctions::UpdateLeaderboard(const std::string& uid, const Json& doc, const Json* character,
                                       const Json* clothItemIds) {
+    Database& db = store_.db();
+    // The last row the document holds, by (best distance descending, seq);
+    // none while there are fewer rows than the document holds.
+    auto cutoff = [&]() -> std::optional<std::pair<long long, long long>> {
+        auto& s = db.Prepare("SELECT highest, seq FROM leaderboard_rows ORDER BY highest DESC, seq LIMIT 1 OFFSET ?");
+        s.Bind(1, static_cast<long long>(std::max(0, options_.leaderboardRows - 1)));
+        std::optional<std::pair<long long, long long>> c;
+        if (s.Step()) c = std::make_pair(s.Int(0), s.Int(1));
+        s.Reset();
+        return c;
+    };
+    auto shown = [](long long highest, long long seq, const std::optional<std::pair<long long, long long>>& c) {
+        return !c || highest > c->first || (highest == c->first && seq <= c->second);
+    };
+
     Json row = Json::object();
-    auto& old = store_.db().Prepare("SELECT row, seq FROM leaderboard_rows WHERE uid = ?").Bind(1, uid);
-    long long seq = -1;
+    auto& old = db.Prepare("SELECT row, seq, highest FROM leaderboard_rows WHERE uid = ?").Bind(1, uid);
+    long long seq = -1, oldHighest = 0;
     if (old.Step()) {
         row = Json::parse(old.Text(0), nullptr, false);
         seq = old.Int(1);
+        oldHighest = old.Int(2);
         if (!row.is_object()) row = Json::object();
     }
     old.Reset();
+    const bool wasShown = seq >= 0 && shown(oldHighest, seq, cutoff());
     if (seq < 0) {
-        auto& next = store_.db().Prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM leaderboard_rows");
+        auto& next = db.Prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM leaderboard_rows");
         next.Step();
         seq = next.Int(0);
         next.Reset();
     }
-    const double best = StoredNumber(doc, "highestDistance");
+    const long long best = std::llround(StoredNumber(doc, "highestDistance"));
     Json fresh = Json::object();
     fresh["username"] = doc.value("username", std::string("Unknown"));
     fresh["level"] = StoredInt(doc, "level", 1);
-    fresh["highestDistance"] = static_cast<long long>(std::llround(best));
+    fresh["highestDistance"] = best;
     fresh["character"] = character ? *character : row.value("character", Json("Tovik"));
     fresh["clothItemIds"] = clothItemIds ? *clothItemIds : row.value("clothItemIds", Json::array());
-    store_.db()
-        .Prepare(
-            "INSERT INTO leaderboard_rows(uid, row, highest, seq) VALUES (?, ?, ?, ?)"
-            " ON CONFLICT(uid) DO UPDATE SET row = excluded.row, highest = excluded.highest")
+    db.Prepare(
+          "INSERT INTO leaderboard_rows(uid, row, highest, seq) VALUES (?, ?, ?, ?)"
+          " ON CONFLICT(uid) DO UPDATE SET row = excluded.row, highest = excluded.highest")
         .Bind(1, uid)
         .Bind(2, fresh.dump())
-        .Bind(3, static_cast<long long>(std::llround(best)))
+        .Bind(3, best)
         .Bind(4, seq)
         .Run();
+    // A row outside the document before and after changes nothing in it.
+    if (!wasShown && !shown(best, seq, cutoff())) return;
     // The document holds the best rows, best distance first; equal distances
     // keep the order in which the players first appeared.
     Json players = Json::array();
-    auto& top = store_.db().Prepare("SELECT row FROM leaderboard_rows ORDER BY highest DESC, seq LIMIT ?");
+    auto& top = db.Prepare("SELECT row FROM leaderboard_rows ORDER BY highest DESC, seq LIMIT ?");
     top.Bind(1, static_cast<long long>(options_.leaderboardRows));
     while (top.Step()) {
         auto r = Json::parse(top.Text(0), nullptr, false);

@@ -4,10 +4,12 @@
 #include <openssl/hmac.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/services/ServiceQueue.h"
 #include "engine/services/ServiceSettings.h"
+#include "server/LocalAdverts.h"
 #include "server/LocalGoogleSignIn.h"
 
 namespace server {
@@ -54,9 +56,51 @@ std::string Sign(const std::string& key, const std::string& body) {
     return Hex(mac, len);
 }
 
+// Runs one account operation in a transaction and answers with its outcome;
+// a store failure rolls back and answers with a fault.
+template <class Operation>
+void AccountCall(Database& db, const engine::ServiceCallback<AccountUser>& done, Operation operation) {
+    try {
+        Database::Transaction tx(db);
+        AccountOutcome outcome = operation();
+        tx.Commit();
+        Answer(done, FromOutcome(outcome));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Account store: ") + e.what());
+        Answer(done, StoreFault<AccountUser>("The account service failed."));
+    }
+}
+
 // The collections only the server functions write.
 bool ServerOwned(const std::string& collection) {
     return collection == "players" || collection == "New_Leaderboard";
+}
+
+// The buy prices of items, when the settings file sets them:
+// "buyPriceFactor" (a whole number from 1) and "buyPrices" {"ITEM ID": price}.
+void ReadPriceSettings(const std::filesystem::path& dataDir, FunctionOptions& functions) {
+    if (auto factor = engine::ServiceSettings::GetValue(dataDir, "buyPriceFactor")) {
+        if (factor->is_number_integer() && factor->get<long long>() >= 1 && factor->get<long long>() <= 1000000)
+            functions.buyPriceFactor = factor->get<int>();
+        else
+            engine::Log::Warning("The setting buyPriceFactor must be a whole number from 1; the default applies");
+    }
+    if (auto prices = engine::ServiceSettings::GetValue(dataDir, "buyPrices")) {
+        if (!prices->is_object()) {
+            engine::Log::Warning("The setting buyPrices must map item ids to prices; it is ignored");
+            return;
+        }
+        for (auto it = prices->begin(); it != prices->end(); ++it) {
+            char* end = nullptr;
+            const long id = std::strtol(it.key().c_str(), &end, 10);
+            if (end == it.key().c_str() || *end || !it->is_number_integer() || it->get<long long>() < 1 ||
+                it->get<long long>() > 2000000000) {
+                engine::Log::Warning("The setting buyPrices has a bad entry \"" + it.key() + "\"; it is ignored");
+                continue;
+            }
+            functions.buyPrices[static_cast<int>(id)] = it->get<int>();
+        }
+    }
 }
 
 }  // namespace
@@ -72,8 +116,10 @@ std::shared_ptr<LocalServices> LocalServices::Open(const LocalServicesOptions& o
     }
     s->db_ = Database::Open(file, &s->openReport_);
     s->store_ = std::make_unique<LocalStore>(*s->db_, options.passwordIterations);
+    FunctionOptions functions = options.functions;
+    if (!memory) ReadPriceSettings(options.dataDir, functions);
     s->functions_ = std::make_unique<GameFunctions>(*s->store_, options.tables ? *options.tables : ServerTables::Game(),
-                                                    options.functions);
+                                                    functions);
     s->tokenKey_ = memory ? engine::ServiceSettings::RandomSecret(32)
                           : engine::ServiceSettings::GetOrCreate(options.dataDir, "googleTokenKey",
                                                                  [] { return engine::ServiceSettings::RandomSecret(32); });
@@ -98,7 +144,11 @@ engine::ServiceSet LocalServices::Services(bool phone) {
     set.documents = self;
     set.functions = self;
     set.dependencies = self;
-    if (phone) set.googleSignIn = std::make_shared<LocalGoogleSignIn>(self, dataDir_);
+    if (phone) {
+        set.googleSignIn = std::make_shared<LocalGoogleSignIn>(self, dataDir_);
+        set.adverts = std::make_shared<LocalAdverts>();
+        set.phoneWindow = std::make_shared<LocalPhoneWindow>();
+    }
     return set;
 }
 
@@ -108,28 +158,12 @@ std::optional<AccountUser> LocalServices::CurrentUser() const { return store_->C
 
 void LocalServices::CreateUserWithEmailAndPassword(const std::string& email, const std::string& password,
                                                    engine::ServiceCallback<AccountUser> done) {
-    try {
-        Database::Transaction tx(*db_);
-        auto outcome = store_->CreateAccount(email, password);
-        tx.Commit();
-        Answer(done, FromOutcome(outcome));
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Account store: ") + e.what());
-        Answer(done, StoreFault<AccountUser>("The account service failed."));
-    }
+    AccountCall(*db_, done, [&] { return store_->CreateAccount(email, password); });
 }
 
 void LocalServices::SignInWithEmailAndPassword(const std::string& email, const std::string& password,
                                                engine::ServiceCallback<AccountUser> done) {
-    try {
-        Database::Transaction tx(*db_);
-        auto outcome = store_->SignIn(email, password);
-        tx.Commit();
-        Answer(done, FromOutcome(outcome));
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Account store: ") + e.what());
-        Answer(done, StoreFault<AccountUser>("The account service failed."));
-    }
+    AccountCall(*db_, done, [&] { return store_->SignIn(email, password); });
 }
 
 void LocalServices::SignInWithCredential(const engine::AccountCredential& credential,
@@ -142,15 +176,9 @@ void LocalServices::SignInWithCredential(const engine::AccountCredential& creden
                                   "The supplied auth credential is malformed or has expired."}));
         return;
     }
-    try {
-        Database::Transaction tx(*db_);
-        auto outcome = store_->SignInExternal(credential.provider, subject, identity->email, identity->displayName);
-        tx.Commit();
-        Answer(done, FromOutcome(outcome));
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Account store: ") + e.what());
-        Answer(done, StoreFault<AccountUser>("The account service failed."));
-    }
+    AccountCall(*db_, done, [&] {
+        return store_->SignInExternal(credential.provider, subject, identity->email, identity->displayName);
+    });
 }
 
 void LocalServices::SignOut() {

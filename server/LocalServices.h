@@ -5,7 +5,8 @@
 // Work is done at once on the calling (main) thread; every answer is posted
 // through ServiceQueue and reaches the caller in a later frame. The phone
 // build's Google sign-in plugin is a local stand-in whose ID tokens only this
-// account service accepts (signed with a key from the settings file).
+// account service accepts (signed with a key from the settings file); its
+// adverts and window flags are local stand-ins too (LocalAdverts.h).
 #include <filesystem>
 #include <memory>
 
@@ -38,7 +39,7 @@ public:
     ~LocalServices() override;
 
     // The engine's service set backed by this instance; `phone` adds the
-    // local Google sign-in plugin.
+    // phone build's stand-ins: Google sign-in plugin, adverts, window flags.
     engine::ServiceSet Services(bool phone);
 
     // engine::AccountService

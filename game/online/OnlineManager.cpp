@@ -1,5 +1,6 @@
-#include "game/ui/UIManager.h"
 #include "game/online/OnlineManager.h"
+
+#include <algorithm>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -7,11 +8,14 @@
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
 #include "engine/l10n/Localization.h"
+#include "engine/services/DependencyCheck.h"
 #include "engine/services/HostedServices.h"
 #include "engine/ui/Button.h"
 #include "game/effects/AudioManager.h"
+#include "game/online/DeveloperChecks.h"
 #include "game/online/JsonHelper.h"
 #include "game/profile/PlayerData.h"
+#include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/ui/InputDialog.h"
@@ -104,13 +108,36 @@ void OnlineManager::Awake() {
     RegisterOperations();
 }
 
+void OnlineManager::Start() {
+    if (engine::Application::platform() != engine::Application::Platform::Phone) {
+        engine::Log::Info("Sign-in restore skipped on the desktop");
+        return;
+    }
+    engine::Ref<OnlineManager> self(this);
+    WhenServicesReady([self] {
+        if (!self) return;
+        self->user = engine::HostedServices::accounts().CurrentUser();
+        if (!self->user) {
+            engine::Log::Info("Nobody is signed in");
+            return;
+        }
+        engine::Log::Info("Signed in again: " + self->user->userId);
+        UIManager* shell = UIManager::Instance();
+        if (shell) shell->TurnOffLogin();
+        if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::MainMenu);
+        if (shell) shell->OpenMainMenu();
+    });
+}
+
 void OnlineManager::OnDestroy() {
     if (registered_) {
         registered_ = false;
         for (const char* name : {"Login", "LoadPlayerDataFromStore", "CreatePlayerData", "CallPlayFunction",
                                  "CallGetMyRank", "SubmitRunData", "SubmitCreditChange", "SendUpgradeRequest",
-                                 "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer"})
+                                 "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer",
+                                 "Register", "Logout", "LoadLeaderboard", "LoadHighestScore", "ShowInputDialog"})
             engine::Operations::Unregister(std::string("OnlineManager.") + name);
+        UnregisterDeveloperTests();
         engine::Operations::UnregisterSection("online");
     }
     if (instance_.get() == this) instance_.Reset();
@@ -135,6 +162,46 @@ void OnlineManager::Login(const std::string& email, const std::string& password,
         });
 }
 
+std::string OnlineManager::RegisterFailureReason(const engine::ServiceResult<engine::AccountUser>& r) {
+    const engine::ServiceError* first = r.error ? r.error->FirstUnderlying() : nullptr;
+    if (!first || first->kind != engine::ServiceErrorKind::Account) return "ไม่ทราบสาเหตุ";
+    switch (first->authCode) {
+        case engine::AuthError::WeakPassword: return "รหัสผ่านอ่อนเกินไป (อย่างน้อย 6 ตัวอักษร)";
+        case engine::AuthError::InvalidEmail: return "อีเมลไม่ถูกต้อง";
+        case engine::AuthError::EmailAlreadyInUse: return "อีเมลนี้ถูกใช้ไปแล้ว";
+        default: return std::string("เกิดข้อผิดพลาด: ") + engine::AuthErrorName(first->authCode);
+    }
+}
+
+void OnlineManager::Register(const std::string& email, const std::string& password, Callback callback) {
+    engine::Ref<OnlineManager> self(this);
+    engine::HostedServices::accounts().CreateUserWithEmailAndPassword(
+        email, password, [self, email, callback](const engine::ServiceResult<engine::AccountUser>& r) {
+            if (!r.ok()) {
+                Answer(callback, false, "สมัครสมาชิกไม่สำเร็จ: " + RegisterFailureReason(r));
+                return;
+            }
+            if (self) {
+                self->user = engine::HostedServices::accounts().CurrentUser();
+                if (!self->user) self->user = r.value;
+                // The profile is asked for at once; the callback does not wait for it.
+                self->CreatePlayerData(email.substr(0, email.find('@')), nullptr);
+                engine::Log::Info("Registered: " + self->user->userId);
+            }
+            Answer(callback, true, std::string("สมัครสมาชิกสำเร็จ"));
+        });
+}
+
+void OnlineManager::LogoutGoogleMobile() { Logout(); }
+void OnlineManager::LogoutGooglePC() { Logout(); }
+
+void OnlineManager::Logout() {
+    engine::HostedServices::accounts().SignOut();
+    user.reset();
+    if (PlayerData* profile = PlayerData::Instance()) profile->ClearProfile();
+    engine::Log::Info("Signed out");
+}
+
 void OnlineManager::LoadPlayerDataFromStore() {
     engine::Log::Info("Loading player data...");
     const auto uid = UID();
@@ -157,7 +224,11 @@ void OnlineManager::LoadPlayerDataFromStore() {
             }
             if (PlayerData* profile = PlayerData::Instance()) profile->SetPlayerData(r.value.data);
         });
-    NotBuiltYet::Skip("OnlineManager.LoadLeaderboard");
+    LoadLeaderboard(
+        [](std::optional<std::vector<LeaderboardEntry>> rows) {
+            if (PlayerData* profile = PlayerData::Instance()) profile->leaderboardEntries = std::move(rows);
+        },
+        0, kLeaderboardRetries);
 }
 
 void OnlineManager::ShowInputDialog() {
@@ -182,6 +253,69 @@ void OnlineManager::ShowInputDialog() {
             if (self) self->ShowInputDialog();
         });
     });
+}
+
+std::optional<std::vector<LeaderboardEntry>> OnlineManager::ReadLeaderboardRows(const Json& document) {
+    std::vector<LeaderboardEntry> rows;
+    const auto players = document.find("players");
+    if (players == document.end()) return rows;
+    if (!players->is_array()) {
+        engine::Log::Error("❌ Leaderboard: \"players\" is not a list; the rows in memory are kept");
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < players->size(); ++i) {
+        const Json& row = (*players)[i];
+        if (!row.is_object()) continue;
+        // A row that breaks a reading rule is left out; the others stay.
+        try {
+            LeaderboardEntry entry;
+            entry.Username = Optional(row, "username", JsonHelper::ReadText, std::string("Unknown"));
+            entry.level = Optional(row, "level", JsonHelper::ReadInteger, 1);
+            entry.HighestDistance = Optional(row, "highestDistance", JsonHelper::ReadInteger, 0);
+            entry.character = Optional(row, "character", JsonHelper::ReadText, std::string("Tovik"));
+            if (auto items = row.find("clothItemIds"); items != row.end() && items->is_array())
+                for (const Json& id : *items) entry.clothItemIds.push_back(JsonHelper::ReadInteger(id, "clothItemIds"));
+            rows.push_back(std::move(entry));
+        } catch (const std::exception& e) {
+            engine::Log::Warning("⚠️ Leaderboard row " + std::to_string(i) + " skipped: " + e.what());
+        }
+    }
+    // Best distance first; equal distances keep the document's order.
+    std::stable_sort(rows.begin(), rows.end(), [](const LeaderboardEntry& a, const LeaderboardEntry& b) {
+        return a.HighestDistance > b.HighestDistance;
+    });
+    return rows;
+}
+
+void OnlineManager::LoadLeaderboard(LeaderboardCallback callback, int retryCount, int maxRetry) {
+    engine::Ref<OnlineManager> self(this);
+    engine::HostedServices::documents().GetDocument(
+        "New_Leaderboard", "LeaderboardList",
+        [self, callback, retryCount, maxRetry](const engine::ServiceResult<engine::DocumentSnapshot>& r) {
+            if (!r.ok()) {
+                if (r.error)
+                    for (const engine::ServiceError* e : r.error->Flatten())
+                        engine::Log::Error("❌ Leaderboard: " + e->message);
+                engine::Log::Error("❌ Leaderboard read " + std::to_string(retryCount + 1) + " failed");
+                if (retryCount < maxRetry && self) {
+                    engine::Log::Warning("⚠️ Leaderboard: trying again");
+                    self->LoadLeaderboard(callback, retryCount + 1, maxRetry);
+                    return;
+                }
+                engine::Log::Error("❌ Leaderboard: every read failed");
+                if (callback) callback(std::nullopt);
+                return;
+            }
+            if (!r.value.exists) {
+                engine::Log::Warning("⚠️ No leaderboard document");
+                if (callback) callback(std::vector<LeaderboardEntry>{});
+                return;
+            }
+            std::optional<std::vector<LeaderboardEntry>> rows = ReadLeaderboardRows(r.value.data);
+            if (!rows) return;
+            engine::Log::Info("✅ Leaderboard loaded: " + std::to_string(rows->size()) + " rows");
+            if (callback) callback(std::move(rows));
+        });
 }
 
 void OnlineManager::LoadHighestScore() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/services/AccountService.h"
 #include "engine/services/ServiceResult.h"
+#include "game/profile/LeaderboardEntry.h"
 
 namespace engine {
 class Button;
@@ -46,6 +48,16 @@ public:
     std::optional<std::string> UID() const;
 
     void Login(const std::string& email, const std::string& password, Callback callback);
+    // A new e-mail account; on success its profile is requested at once,
+    // named by the address before the first "@".
+    void Register(const std::string& email, const std::string& password, Callback callback);
+    // Sign-out, each also clearing the in-memory profile so that nothing of
+    // the last account is shown or spent before the next profile load.
+    void LogoutGoogleMobile();
+    void LogoutGooglePC();
+    void Logout();
+    // The reason text of a refused registration.
+    static std::string RegisterFailureReason(const engine::ServiceResult<engine::AccountUser>& result);
     // Reads the signed-in player's document into PlayerData.
     void LoadPlayerDataFromStore();
 
@@ -55,6 +67,14 @@ public:
     // The global best distance from the first leaderboard row in memory, kept
     // when no rows are loaded yet. No server call.
     void LoadHighestScore();
+    // The leaderboard document's rows, best distance first; a failed read is
+    // tried again at once up to maxRetry times, then answered with none.
+    using LeaderboardCallback = std::function<void(std::optional<std::vector<LeaderboardEntry>>)>;
+    static constexpr int kLeaderboardRetries = 3;
+    void LoadLeaderboard(LeaderboardCallback callback, int retryCount, int maxRetry);
+    // Rows of the document (none when "players" is there but no list);
+    // a row that cannot be read is skipped with a warning.
+    static std::optional<std::vector<LeaderboardEntry>> ReadLeaderboardRows(const Json& document);
     engine::Ref<InputDialog> inputDialog;  // scene data; found in the scene when unset
     void CallPlayFunction(int lifeInput, Callback callback);
     void CallGetMyRank(RankCallback callback);
@@ -73,6 +93,10 @@ public:
     static void ShowError(const std::string& text);
 
     void Awake() override;
+    // Once per application: on the phone build, the account the device kept
+    // signed in is taken back (after the services' dependency check) and the
+    // game goes to the main menu; the desktop build skips it.
+    void Start() override;
     void OnDestroy() override;
 
 private:
@@ -82,6 +106,7 @@ private:
                            const std::optional<std::string>& amountChoice, engine::Ref<engine::Button> confirmButton,
                            const Callback& callback);
     void RegisterOperations();
+    void UnregisterDeveloperTests();
 
     static engine::Ref<OnlineManager> instance_;
     bool registered_ = false;

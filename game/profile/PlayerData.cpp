@@ -201,6 +201,21 @@ void PlayerData::SetPlayerData(const Json& document) {
     }
 }
 
+void PlayerData::ClearProfile() {
+    leaderboardEntries = std::vector<LeaderboardEntry>{};
+    username.clear();
+    coin = life = rankingOverall = maxHeart = 0;
+    rank.clear();
+    maxDistance = highestScoreGlobal = 0.f;
+    skill_wings = skill_star = skill_tnt = skill_heart = 0;
+    canPlusAmount = false;
+    wingsAmount = starAmount = tntAmount = heartAmount = 0;
+    level = credit = 0;
+    CharacterAvailable.clear();
+    for (auto* list : {&hat, &top, &bottom, &shoes, &wing, &gun}) list->clear();
+    rankMultipler = 1;
+}
+
 void PlayerData::AutoUpdateText() {
     if (UIManager* shell = UIManager::Instance())
         shell->UpdateText(life, coin, rank, username, maxDistance, maxHeart, rankingOverall);

@@ -60,6 +60,9 @@ public:
     void SetPlayerData(const Json& document);
     // Hands the profile texts to the UI shell.
     void AutoUpdateText();
+    // Back to the values of a fresh profile (sign-out): the next account
+    // starts from nothing of the last one.
+    void ClearProfile();
 
     // The bag list a category key names ("hat", "top", ...); null for another key.
     std::vector<int>* BagList(std::string_view category);

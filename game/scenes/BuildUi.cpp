@@ -29,6 +29,7 @@
 #include "game/profile/MapUIController.h"
 #include "game/profile/UpdateCoinText.h"
 #include "game/profile/UpdateCreditText.h"
+#include "game/online/OnlineManager.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PassiveShootButton.h"
@@ -47,6 +48,7 @@
 #include "game/ui/ShadowToggle.h"
 #include "game/ui/UIDragHandler.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UiShared.h"
 #include "game/ui/YesNoDialog.h"
 
 namespace game {
@@ -300,11 +302,24 @@ void BuildLogin(Kit& kit, GameObject* canvas, UIManager& m) {
 
     GameObject* reg = kit.Window(canvas, "RegisterPanel", "register.title", kit.Call(&UIManager::CloseRegister),
                                  {1100.f, 760.f});
-    kit.Input(reg, "EmailInput", {{0.5f, 1.f}, {0.f, -190.f}, {860.f, 110.f}}, "register.email");
-    kit.Input(reg, "PasswordInput", {{0.5f, 1.f}, {0.f, -330.f}, {860.f, 110.f}}, "register.password",
-              engine::ContentType::Password);
+    engine::Ref<engine::InputField> email =
+        kit.Input(reg, "EmailInput", {{0.5f, 1.f}, {0.f, -190.f}, {860.f, 110.f}}, "register.email");
+    engine::Ref<engine::InputField> password =
+        kit.Input(reg, "PasswordInput", {{0.5f, 1.f}, {0.f, -330.f}, {860.f, 110.f}}, "register.password",
+                  engine::ContentType::Password);
+    engine::Ref<UIManager> shell(&m);
     kit.Button(reg, "RegisterButton", {{0.5f, 0.f}, {0.f, 150.f}, {600.f, 120.f}}, "register.submit",
-               colour::kPrimary, [] { NotBuiltYet::Skip("OnlineManager.Register"); });
+               colour::kPrimary, [shell, email, password] {
+                   OnlineManager* online = OnlineManager::Instance();
+                   if (!online || !email || !password) return;
+                   online->Register(email->text(), password->text(), [shell](bool success, const std::string& message) {
+                       if (!shell) return;
+                       // A refusal is shown here: the panel is the player's own, not a developer's.
+                       if (!success) shell->ShowError(message);
+                       else ui::Show(shell->registerPanel, false);
+                       shell->OnSignIn(success, message);
+                   });
+               });
     m.registerPanel = reg;
 }
 
@@ -479,7 +494,7 @@ void BuildStatePanels(Kit& kit, GameObject* canvas, UIManager& m) {
     m.respawnButtonText = m.respawnButton->GetComponentInChildren<engine::Label>(true);
     m.creditButton = kit.Button(over, "CreditButton", {{0.5f, 1.f}, {280.f, -400.f}, {520.f, 120.f}},
                                 "gameover.credit", colour::kCredit,
-                                [] { NotBuiltYet::Skip("UIManager.onUseCreditClick"); }, 40.f, colour::kDarkText);
+                                kit.Call(&UIManager::onUseCreditClick), 40.f, colour::kDarkText);
     kit.Button(over, "RestartButton", {{0.5f, 0.f}, {-280.f, 70.f}, {520.f, 120.f}}, "pause.restart",
                colour::kButton, OnRunContext(&RefHolder::OnRestart));
     kit.Button(over, "MainMenuButton", {{0.5f, 0.f}, {280.f, 70.f}, {520.f, 120.f}}, "pause.mainmenu",

@@ -225,7 +225,7 @@ void UIManager::OnSignIn(bool success, const std::string& message) {
 
 void UIManager::OnLogoutGoogleClicked() {
     ui::Click(1);
-    NotBuiltYet::Skip("OnlineManager.LogoutGoogleMobile");
+    if (OnlineManager* online = OnlineManager::Instance()) online->LogoutGoogleMobile();
     if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::Login);
     engine::SceneManager::ReloadActiveScene();
 }

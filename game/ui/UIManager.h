@@ -198,6 +198,12 @@ public:
     void StartGameButton();
     engine::Routine MoveForwardSmooth(engine::Ref<engine::GameObject> obj, float forwardDistance, float duration);
     void FillGameOverPanel();
+    // The credit continue: the price goes to the server, which answers with
+    // the signed change; a success uses one continue.
+    void onUseCreditClick();
+    static int CreditContinuePrice(float totalScore);
+    // Both continue buttons, locked while a continue is pending.
+    void SetContinueButtons(bool usable);
     // The game-over coin multiplier from the runner's position along the track.
     static int CoinMultiplier(float z, float highestScoreGlobal);
 

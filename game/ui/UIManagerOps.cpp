@@ -53,6 +53,7 @@ const std::pair<const char*, Member> kPlainOperations[] = {
     {"StartRedScreen", &UIManager::StartRedScreen},
     {"CallPlayFunction", &UIManager::CallPlayFunction},
     {"StartGameButton", &UIManager::StartGameButton},
+    {"onUseCreditClick", &UIManager::onUseCreditClick},
 };
 
 // An operation body that receives the live shell and the arguments.
@@ -233,7 +234,7 @@ void UIManager::RegisterOperations() {
 void UIManager::UnregisterOperations() {
     using engine::Operations;
     registered_ = false;
-    for (const auto& [name, member] : kPlainOperations) Operations::Unregister(std::string("UIManager.") + name);
+    for (const auto& entry : kPlainOperations) Operations::Unregister(std::string("UIManager.") + entry.first);
     for (const ArgOperation& op : ArgOperations()) Operations::Unregister(std::string("UIManager.") + op.name);
     Operations::UnregisterSection("ui");
 }

@@ -110,6 +110,49 @@ void UIManager::CallPlayFunction() {
     if (OnlineManager* online = OnlineManager::Instance()) online->LoadHighestScore();
 }
 
+int UIManager::CreditContinuePrice(float totalScore) {
+    // Cut to a whole number first, then whole hundred-thousands: 1 below 100,000.
+    const int total = static_cast<int>(totalScore);
+    return 1 + total / 100000;
+}
+
+void UIManager::onUseCreditClick() {
+    RefHolder* context = RefHolder::Instance();
+    OnlineManager* online = OnlineManager::Instance();
+    // One continue at a time: both continue buttons stay locked while this one
+    // waits for the server, and a continue needs GameOver with continues left.
+    if (!context || !online || !context->BeginContinue()) {
+        engine::Log::Warning("Credit continue refused: no continue can start now");
+        return;
+    }
+    const float total = PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f;
+    SetContinueButtons(false);
+    const int change = -CreditContinuePrice(total);
+    engine::Ref<UIManager> self(this);
+    online->SubmitCreditChange(change, [self](bool success, const std::string& message, int changed) {
+        engine::Log::Info("creditHandle: " + message);
+        RefHolder* run = RefHolder::Instance();
+        if (success) {
+            engine::Log::Info("Credit changed by " + std::to_string(changed));
+            if (PlayerData* profile = PlayerData::Instance()) profile->credit += changed;
+            if (run) run->OnRespawn();
+        } else {
+            if (run) run->CancelContinue();
+            if (self) self->ShowError(message);
+        }
+        if (self) self->SetContinueButtons(true);
+    });
+    engine::Log::Info("Done credit");
+}
+
+void UIManager::SetContinueButtons(bool usable) {
+    // With no continues left the game-over filling has locked them for good.
+    RefHolder* context = RefHolder::Instance();
+    const bool left = context && context->RespawnAmount > 0;
+    if (respawnButton) respawnButton->interactable = usable && left;
+    if (creditButton) creditButton->interactable = usable && left;
+}
+
 void UIManager::StartGameButton() {
     if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::Playing);
     ui::Show(mainMenu, false);

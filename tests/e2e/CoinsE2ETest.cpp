@@ -8,14 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/TraceLines.h"
+#include "e2e/TraceLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-using e2e::ReadLines;
 
 // A run from a best distance of 7,400 with the magnet held on: the run starts
 // from the checkpoint offset 5,000, Play puts the first gate at track position
@@ -43,7 +41,7 @@ TEST(CoinsE2ETest, RunFromTheCheckpointOffsetCollectsRoadCoinsWithTheMagnet) {
 
     bool offsetLogged = false, nextLogged = false, gateLogged = false;
     int coinSounds = 0, lastCoins = 0;
-    for (const Json& r : ReadLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(trace)) {
         const std::string kind = r.value("kind", "");
         if (kind == "log") {
             const std::string text = r.value("text", "");

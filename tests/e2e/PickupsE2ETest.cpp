@@ -9,15 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/SeenTutorials.h"
-#include "tests/e2e/TraceLines.h"
+#include "e2e/SeenTutorials.h"
+#include "e2e/TraceLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-using e2e::ReadLines;
 
 // A run with a profile holding every skill: the runner runs into each of the
 // seven pickups laid ahead of it, flies on the wings, lands, then uses every
@@ -66,7 +64,7 @@ TEST(PickupsE2ETest, RunPicksUpEachKindUsesEachSkillAndShowsEachCountdown) {
     std::map<std::string, int> sounds;
     std::map<std::string, std::set<std::string>> countdowns;  // effect -> texts shown
     std::set<std::string> hidden;
-    for (const Json& r : ReadLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(trace)) {
         const std::string kind = r.value("kind", "");
         if (kind == "sfx") ++sounds[r.value("clip", "")];
         if (kind != "ui") continue;

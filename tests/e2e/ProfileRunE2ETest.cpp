@@ -12,14 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/TraceLines.h"
+#include "e2e/TraceLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-using e2e::ReadLines;
 
 TEST(ProfileRunE2ETest, SignInLoadRunSendOnceAndReadTheProfileAgain) {
     const fs::path dir = fs::temp_directory_path() / ("profile_e2e_" + std::to_string(::getpid()));
@@ -49,7 +48,7 @@ TEST(ProfileRunE2ETest, SignInLoadRunSendOnceAndReadTheProfileAgain) {
     bool signedIn = false, sentLog = false;
     int documentReads = 0, sends = 0;
     Json record, reply;
-    for (const Json& r : ReadLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(trace)) {
         const std::string kind = r.value("kind", "");
         const std::string text = r.value("text", "");
         if (kind == "log" && text.find("OnlineManager.Login -> (true") != std::string::npos) signedIn = true;

@@ -9,14 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/TraceLines.h"
+#include "e2e/TraceLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-using e2e::ReadLines;
 
 struct ServicesE2ETest : ::testing::Test {
     ServicesE2ETest() {
@@ -36,7 +34,7 @@ struct ServicesE2ETest : ::testing::Test {
     }
     std::vector<Json> Records(const std::string& kind) {
         std::vector<Json> out;
-        for (auto& r : ReadLines(dir / "trace.jsonl"))
+        for (auto& r : e2e::ReadTraceLines(dir / "trace.jsonl"))
             if (r.value("kind", "") == kind) out.push_back(r);
         return out;
     }

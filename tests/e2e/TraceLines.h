@@ -1,6 +1,5 @@
 #pragma once
-// Reading the runner's JSON Lines files (trace, script echo) in the e2e tests:
-// one record per line that parses; a torn last line is skipped.
+// The records of a runner trace (JSON Lines); lines that do not parse are skipped.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,7 +9,7 @@
 
 namespace e2e {
 
-inline std::vector<nlohmann::ordered_json> ReadLines(const std::filesystem::path& file) {
+inline std::vector<nlohmann::ordered_json> ReadTraceLines(const std::filesystem::path& file) {
     std::vector<nlohmann::ordered_json> records;
     std::ifstream in(file);
     std::string line;

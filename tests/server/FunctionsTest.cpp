@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "ServerFixture.h"
+#include "engine/services/ServiceSettings.h"
 
 namespace server::testing {
 namespace {
@@ -203,13 +205,14 @@ TEST_F(FunctionsTest, ShopCallsMoveCoinsCreditAndItemsByTheSharedPrices) {
 }
 
 TEST_F(FunctionsTest, TheBuyPriceIsASetting) {
-    functionOptions.buyPriceFactor = 3;
-    functionOptions.buyPrices = {{601, 7}};
+    std::ofstream(dir / engine::ServiceSettings::kFileName)
+        << R"({"buyPriceFactor": 3, "buyPrices": {"601": 7, "x": 5, "602": -1}})";
     Open();
     const std::string uid = NewPlayer("Alice");
     Edit(uid, [](Json& d) { d["credit"] = 100; });
     EXPECT_EQ(Call("buyItem", Json{{"itemId", 101}}).value["buyPrice"], 6);
     EXPECT_EQ(Call("buyItem", Json{{"itemId", 601}}).value["buyPrice"], 7);
+    EXPECT_EQ(Call("buyItem", Json{{"itemId", 602}}).value["buyPrice"], 600) << "a bad entry is ignored";
     EXPECT_EQ(Player(uid)["credit"], 87);
 }
 
@@ -290,6 +293,36 @@ TEST_F(FunctionsTest, AFailureInsideACallRollsBackEverythingItWrote) {
     EXPECT_EQ(CodeOf(r), FunctionErrorCode::Internal);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(services->store().GetDocument("players", services->CurrentUser()->userId));
+}
+
+TEST_F(FunctionsTest, TheLeaderboardHoldsTheBestRowsWithTiesInTheOrderPlayersAppeared) {
+    functionOptions.leaderboardRows = 2;
+    Open();
+    auto names = [&] {
+        std::vector<std::string> out;
+        const Json board = *services->store().GetDocument("New_Leaderboard", "LeaderboardList");
+        for (const auto& row : board["players"])
+            out.push_back(row["username"].get<std::string>() + ":" + std::to_string(row["highestDistance"].get<int>()));
+        return out;
+    };
+    // A level upgrade refreshes the caller's row from the stored document.
+    auto reachAndUpgrade = [&](const std::string& email, double distance) {
+        ASSERT_TRUE(SignIn(email, "secret-" + email.substr(0, email.find('@'))).ok());
+        Edit(services->CurrentUser()->userId, [&](Json& d) { d["highestDistance"] = distance; });
+        ASSERT_TRUE(Call("upgradeSkill", Json{{"upgradeSkill", "star"}, {"amountChoice", nullptr}}).ok());
+    };
+    NewPlayer("A");
+    NewPlayer("B");
+    NewPlayer("C");
+    EXPECT_EQ(names(), (std::vector<std::string>{"A:0", "B:0"}));
+    reachAndUpgrade("C@example.org", 500.4);
+    EXPECT_EQ(names(), (std::vector<std::string>{"C:500", "A:0"}));
+    reachAndUpgrade("B@example.org", 499.6);
+    EXPECT_EQ(names(), (std::vector<std::string>{"B:500", "C:500"})) << "B appeared before C";
+    reachAndUpgrade("A@example.org", 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"B:500", "C:500"}));
+    auto rank = Call("getMyRank");
+    EXPECT_EQ(rank.value["rank"], 3);
 }
 
 }  // namespace

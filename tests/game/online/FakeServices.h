@@ -38,9 +38,15 @@ struct FakeFunctions : engine::FunctionService {
 
 struct FakeAccounts : engine::AccountService {
     std::optional<engine::AccountUser> CurrentUser() const override { return current; }
-    void CreateUserWithEmailAndPassword(const std::string&, const std::string&,
+    // Succeeds as "uid-new" when createError is unset and createFails is false.
+    void CreateUserWithEmailAndPassword(const std::string& email, const std::string&,
                                         engine::ServiceCallback<engine::AccountUser> done) override {
-        done(engine::ServiceResult<engine::AccountUser>::Faulted(std::nullopt));
+        if (createFails || createError) {
+            done(engine::ServiceResult<engine::AccountUser>::Faulted(createError));
+            return;
+        }
+        current = engine::AccountUser{"uid-new", email, ""};
+        done(engine::ServiceResult<engine::AccountUser>::Ok(*current));
     }
     void SignInWithEmailAndPassword(const std::string& email, const std::string& password,
                                     engine::ServiceCallback<engine::AccountUser> done) override {
@@ -62,13 +68,16 @@ struct FakeAccounts : engine::AccountService {
     std::string knownEmail = "dev@example.test";
     std::string knownPassword = "right";
     std::optional<engine::AccountUser> current;
+    bool createFails = true;
+    std::optional<engine::ServiceError> createError;
 };
 
 struct FakeDocuments : engine::DocumentStore {
     void GetDocument(const std::string& collection, const std::string& id,
                      engine::ServiceCallback<engine::DocumentSnapshot> done) override {
         reads.push_back(collection + "/" + id);
-        if (failReads) {
+        if (failReads || failNext > 0) {
+            if (failNext > 0) --failNext;
             done(engine::ServiceResult<engine::DocumentSnapshot>::Faulted(engine::ServiceError::Other("offline")));
             return;
         }
@@ -90,6 +99,7 @@ struct FakeDocuments : engine::DocumentStore {
 
     std::map<std::string, Json> docs;
     std::vector<std::string> reads;
+    int failNext = 0;  // the next reads that fail, then they succeed again
     bool failReads = false;
 };
 

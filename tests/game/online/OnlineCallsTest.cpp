@@ -290,7 +290,9 @@ TEST_F(OnlineTest, DocumentReadFillsTheProfileOrLeavesIt) {
     fakes.documents->docs["players/uid-1"] = Json::parse(
         R"({"username":"ต้น","coin":10,"life":3,"rank":"C","highestDistance":2.5,"maxLife":5,"level":2})");
     online->LoadPlayerDataFromStore();
-    EXPECT_EQ(fakes.documents->reads.back(), "players/uid-1");
+    ASSERT_GE(fakes.documents->reads.size(), 2u);
+    EXPECT_EQ(fakes.documents->reads[fakes.documents->reads.size() - 2], "players/uid-1");
+    EXPECT_EQ(fakes.documents->reads.back(), "New_Leaderboard/LeaderboardList") << "the leaderboard read follows";
     EXPECT_EQ(profile->username, "ต้น");
     EXPECT_EQ(profile->coin, 10);
 
