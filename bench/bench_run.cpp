@@ -1,10 +1,14 @@
 // The whole game scene run headless for 10 simulated minutes at 1/120 s: the
 // level start at grade "E", a run in Playing, the three obstacle pools and
 // the roadside events live, and the coin magnet held on so that every road
-// coin the runner passes is pulled in and collected. Reports the median and 99th-percentile frame
+// coin the runner passes is pulled in and collected, the pickups placed by
+// their own chances, and every skill used in turn every 15 s from a large
+// stock. Reports the median and 99th-percentile frame
 // time (budget: median <= 2% of a 120 Hz frame, 167 us), heap allocations
 // per steady-state frame (replaced global operator new), and peak resident
-// memory before and after the steady state (it should stay flat).
+// memory before and after the steady state (it should stay flat). The
+// pickups are pooled: the number of pickup objects stays the same, and the
+// frames that only sweep passed pickups away are counted with their allocations.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -12,14 +16,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "game/pickups/CollectableRotate.h"
+#include "game/pickups/ItemManager.h"
+#include "game/pickups/PickupItem.h"
+#include "game/pickups/SkillManager.h"
+#include "game/profile/PlayerData.h"
+#include "game/run/PlayerInfo.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "game/run/RefHolder.h"
@@ -57,11 +68,41 @@ int Placed(const char* pool) {
 int main() {
     engine::Log::SetStderr(false);
     game::RegisterScenes();
+    // This device has seen the boss and missile tutorials: nobody is there to
+    // close them, and each stops scaled time until it is closed.
+    engine::Prefs::SetInt("isbosstutorial", 0);
+    engine::Prefs::SetInt("ismissiletutorial", 0);
     engine::World w;
     w.LoadSceneNow(1);
     w.Step(kDt);
     const bool ranked = Call("LevelControls.SetCurrentRank", {"E"});
     Call("GameManager.SetGameState", {"Playing"});
+    if (auto* profile = game::PlayerData::Instance())
+        profile->wingsAmount = profile->starAmount = profile->tntAmount = profile->heartAmount = 100000;
+    using SkillOp = void (game::SkillManager::*)();
+    const SkillOp skillTurns[] = {&game::SkillManager::skillTNT,      &game::SkillManager::skillHeart,
+                                  &game::SkillManager::skillImmortal, &game::SkillManager::passiveRun,
+                                  &game::SkillManager::passiveShield, &game::SkillManager::passiveShoot,
+                                  &game::SkillManager::skillWings};
+    int skillsUsed = 0;
+    // Which pickups are shown, to find the frames that toggle one.
+    auto shownMask = [] {
+        unsigned mask = 0;
+        if (auto* items = game::ItemManager::Instance())
+            for (size_t i = 0; i < items->items.size(); ++i)
+                if (items->items[i] && items->items[i]->gameObject().activeSelf()) mask |= 1u << i;
+        return mask;
+    };
+    const size_t pickupObjects = w.FindObjectsOfType<game::PickupItem>(true).size();
+    // Uses counted by the run record, and the bullets (the ammunition counts nothing).
+    auto uses = [] {
+        const auto* r = game::FinishTrigger::Instance();
+        const auto* info = game::PlayerInfo::Instance();
+        return (r ? r->starUsed + r->magnetUsed + r->bootsUsed + r->tntUsed + r->wingsUsed + r->heartPickUp : 0) +
+               (info ? static_cast<long long>(info->bullets) << 32 : 0);
+    };
+    int placedFrames = 0, hiddenOnlyFrames = 0;
+    long long placedFrameAllocs = 0, hiddenOnlyAllocs = 0;
 
     std::vector<double> micros;
     micros.reserve(kFrames);
@@ -86,6 +127,13 @@ int main() {
             poolsStaged = true;
         }
         if (frame == kWarmUpFrames) rssBefore = MaxRssKb();
+        if (frame >= kWarmUpFrames && (frame - kWarmUpFrames) % (15 * 120) == 0)
+            if (auto* skills = game::SkillManager::Instance()) {
+                (skills->*skillTurns[skillsUsed % std::size(skillTurns)])();
+                ++skillsUsed;
+            }
+        const unsigned shownBefore = shownMask();
+        const long long usesBefore = uses();
         const int coinsBefore = roadCoins();
         const long long allocsBefore = gAllocs.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
@@ -96,6 +144,14 @@ int main() {
         const long long allocs = gAllocs.load(std::memory_order_relaxed) - allocsBefore;
         steadyAllocs += allocs;
         framesWithAllocs += allocs > 0;
+        const unsigned shownAfter = shownMask();
+        if (shownAfter & ~shownBefore) {
+            ++placedFrames;
+            placedFrameAllocs += allocs;
+        } else if (shownBefore & ~shownAfter && uses() == usesBefore && roadCoins() == coinsBefore) {
+            ++hiddenOnlyFrames;
+            hiddenOnlyAllocs += allocs;
+        }
         if (roadCoins() > coinsBefore) {
             ++coinFrames;
             coinFrameAllocs += allocs;
@@ -118,6 +174,17 @@ int main() {
                 micros.size());
     std::printf("road coins collected in the steady state: %d frames, %.3f allocations per such frame\n", coinFrames,
                 coinFrames ? static_cast<double>(coinFrameAllocs) / coinFrames : 0.0);
+    const size_t pickupObjectsAfter = w.FindObjectsOfType<game::PickupItem>(true).size();
+    std::printf("pickups: %zu pooled objects at the start, %zu at the end; %d frames placed one (%.1f allocations "
+                "each: the grow effect and the log line), %d frames only swept one away (%.3f allocations each)\n",
+                pickupObjects, pickupObjectsAfter, placedFrames,
+                placedFrames ? static_cast<double>(placedFrameAllocs) / placedFrames : 0.0, hiddenOnlyFrames,
+                hiddenOnlyFrames ? static_cast<double>(hiddenOnlyAllocs) / hiddenOnlyFrames : 0.0);
+    const auto* record = game::FinishTrigger::Instance();
+    std::printf("skills used: %d; run record uses: star %d, wings %d, tnt %d, hearts %d, magnet %d, boots %d\n",
+                skillsUsed, record ? record->starUsed : 0, record ? record->wingsUsed : 0,
+                record ? record->tntUsed : 0, record ? record->heartPickUp : 0, record ? record->magnetUsed : 0,
+                record ? record->bootsUsed : 0);
     std::printf("peak RSS: %ld kB before steady state, %ld kB after\n", rssBefore, rssAfter);
     return 0;
 }

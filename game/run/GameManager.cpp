@@ -1,5 +1,7 @@
 #include "game/run/GameManager.h"
 
+#include "game/pickups/SkillManager.h"
+
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -49,7 +51,7 @@ void GameManager::SetGameState(GameState newState) {
             if (auto* online = OnlineManager::Instance()) online->LoadPlayerDataFromStore();
             break;
         case GameState::Playing:
-            NotBuiltYet::Skip("SkillManager.setSkillsAmountText");
+            if (SkillManager* skills = SkillManager::Instance()) skills->setSkillsAmountText();
             engine::Time::SetTimeScale(1.f);
             break;
         case GameState::GameOver:

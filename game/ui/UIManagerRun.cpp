@@ -24,6 +24,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
 #include "game/online/OnlineManager.h"
+#include "game/pickups/ItemManager.h"
 #include "game/profile/PlayerData.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/progress/IsoTime.h"
@@ -36,6 +37,7 @@ constexpr float kSpeedBonusPerScore = 2.f / 100000.f;
 constexpr float kStartInvulnerableSeconds = 5.f;
 constexpr float kStartDashSpeed = 40.f;
 constexpr float kStartDashSeconds = 5.f;
+constexpr float kHeartChancePerLevel = 0.003f;  // the heart pickup's chance per heart-skill level
 constexpr float kZorbelDistance = 38.f;
 constexpr float kZorbelSeconds = 4.f;
 constexpr float kZorbelBack = 5.f;
@@ -74,7 +76,9 @@ void UIManager::CallPlayFunction() {
     }
     if (info) info->loadBullet();
     // The heart pickup's chance rises by 0.003 a heart-skill level.
-    NotBuiltYet::Skip("ItemManager.spawnChances");
+    if (ItemManager* items = ItemManager::Instance(); items && !items->spawnChances.empty())
+        if (const PlayerData* profile = PlayerData::Instance())
+            items->spawnChances.front() += kHeartChancePerLevel * static_cast<float>(profile->skill_heart);
     if (MoveCheckpoint* gate = checkpoint ? checkpoint->GetComponent<MoveCheckpoint>() : nullptr)
         gate->setNewCheckPoint();
     // Read after the checkpoint: the total includes the offset it starts from.

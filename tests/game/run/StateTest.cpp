@@ -80,8 +80,8 @@ TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
     const std::vector<SideEffectCase> cases = {
         {GameState::Login, GameState::MainMenu,
          {"AdsManager.SetFullScreenMode", "profile read"}, 0.5f},
-        {GameState::MainMenu, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
-        {GameState::GameOver, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
+        {GameState::MainMenu, GameState::Playing, {}, 1.f},
+        {GameState::GameOver, GameState::Playing, {}, 1.f},
         {GameState::Playing, GameState::GameOver,
          {"record written", "sound lose"}, 0.5f},
         {GameState::Playing, GameState::Winning,

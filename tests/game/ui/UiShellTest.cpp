@@ -203,13 +203,15 @@ TEST_F(UiShellTest, PanelButtonsFlipTheirPanelWithTheirClickBeforeOrAfter) {
 
 TEST_F(UiShellTest, SignOutReloadsTheSceneIntoTheLoginPanel) {
     UIManager& m = Shell();
+    // A handle, not the address: the rebuilt shell may reuse the old one's memory.
+    const engine::Ref<UIManager> before(&m);
     GameManager::Instance()->SetGameState(GameState::MainMenu);
     m.OnLogoutGoogleClicked();
     EXPECT_EQ(GameManager::Instance()->CurrentState(), GameState::Login);
     Step(2);
     UIManager* rebuilt = UIManager::Instance();
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_NE(rebuilt, &m);
+    EXPECT_FALSE(before) << "the shell of the old scene is gone";
     EXPECT_TRUE(Shown(rebuilt->loginPanel));
     EXPECT_EQ(rebuilt->ActivePanelName(), "");
 }
