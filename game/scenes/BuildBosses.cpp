@@ -205,12 +205,15 @@ void buildBosses(GameSceneBuilder& b) {
         Shape("EarRight", *go, "Cube", Vec3(0.6f, 3.f, 0.f), Vec3(0.3f, 0.8f, 0.3f), wing);
         // Reaches the shots' height from the road and from its flight at 15.
         Volume(*go, Vec3(0.f, -6.5f, 0.f), Vec3(5.f, 17.f, 3.f));
+        // The animator comes first: enabled after the boss, it would enter its
+        // default state over the entry's animation and the rain's cross-fade.
+        engine::Animator* anim = States(*go, {"bat_spawn", "bat_attack", "bat_die"});
         auto* bat = go->AddComponent<BatBoss>();
+        bat->batAnim = anim;
         bat->player = runner;
         bat->offsetFromPlayer = Vec3(3.f, 0.f, 30.f);
         bat->missileTemplate = missile;
         bat->batMinionTemplate = BatMinionTemplate();
-        bat->batAnim = States(*go, {"bat_spawn", "bat_attack", "bat_die"});
         bat->goalItemTemplate = chest;
         scheduler->bosses.emplace_back(go);
     }
@@ -226,13 +229,14 @@ void buildBosses(GameSceneBuilder& b) {
         GameObject* fire = b.Create("FirePoint", go);
         fire->transform().SetLocalPosition(Vec3(0.f, 1.f, -2.f));
         fire->transform().SetLocalEulerAngles(Vec3(0.f, 180.f, 0.f));  // toward the runner
+        engine::Animator* anim = States(*go, {"slime_spawn", "Boss_attack", "slime_die"});
         auto* slime = go->AddComponent<SlimeBoss>();
+        slime->SlimeAnim = anim;
         slime->player = runner;
         slime->offsetFromPlayer = Vec3(3.f, 0.f, 30.f);
         slime->laserTemplate = Laser();
         slime->firePoint = &fire->transform();
         slime->slimeMinionTemplate = SlimeMinionTemplate();
-        slime->SlimeAnim = States(*go, {"slime_spawn", "Boss_attack", "slime_die"});
         slime->goalItemTemplate = chest;
         scheduler->bosses.emplace_back(go);
     }
@@ -247,9 +251,10 @@ void buildBosses(GameSceneBuilder& b) {
         // Its body: the shots' target and a hazard to the runner; the leap switches it.
         Volume(*go, Vec3(0.f, 1.5f, 0.f), Vec3(2.4f, 3.f, 2.f));
         attachObstacleHit(*go);
+        engine::Animator* anim = States(*go, {"rabbit_spawn", "rabbit_move", "rabbit_die"});
         auto* rabbit = go->AddComponent<RabbitBoss>();
+        rabbit->rabbitAnim = anim;
         rabbit->player = runner;
-        rabbit->rabbitAnim = States(*go, {"rabbit_spawn", "rabbit_move", "rabbit_die"});
         rabbit->goalItemTemplate = chest;
         scheduler->bosses.emplace_back(go);
     }
@@ -278,11 +283,12 @@ void buildBosses(GameSceneBuilder& b) {
         floor->player = runner;
         States(*lava, {"LavaIn", "LavaOut"});
         lava->SetActive(false);
+        engine::Animator* anim = States(*go, {"ufo_spawn", "ufo_died"});
         auto* ufo = go->AddComponent<UFOBoss>();
+        ufo->ufoAnim = anim;
         ufo->player = runner;
         ufo->platformTemplate = Platform();
         ufo->missileTemplate = missile;
-        ufo->ufoAnim = States(*go, {"ufo_spawn", "ufo_died"});
         ufo->goalItemTemplate = chest;
         ufo->lavaFloor = lava;
         scheduler->bosses.emplace_back(go);

@@ -49,5 +49,48 @@ TEST_F(BossTest, RollAnnouncementAndTheFirstBossTutorial) {
     EXPECT_EQ(engine::Time::timeScale(), 0.5f) << "the listener went with the close";
 }
 
+// After a fight the loop rests until the boss's flags come back 3 s after its
+// death, then waits waitTime before it rolls again; from the fight's start on
+// every draw would announce, so a roll at any other time shows as a boss
+// switched in mid-fight or an early announcement. The fight comes from the
+// real roll, or from the script operation while the loop is waiting to roll.
+class BossRollTest : public BossTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BossRollTest, TheNextRollComesThreeSecondsPlusWaitTimeAfterADeath) {
+    const bool bySpawnOperation = GetParam();
+    scheduler->isbosstutorial = false;
+    scheduler->isBossOn = true;
+    scheduler->waitTime = 2;
+    GameManager::Instance()->SetGameState(GameState::Playing);
+    RabbitBoss* rabbit = Boss<RabbitBoss>();  // its leaps draw nothing
+    if (bySpawnOperation) {
+        StepSeconds(1.0);
+        Spawn("Rabbit");
+    } else {
+        engine::Random::Script({0.0, 0.6});  // the roll, then index 2 of 4
+        StepSeconds(2.0 + 3.0 + 0.05);
+    }
+    ASSERT_EQ(scheduler->ActiveBoss(), &rabbit->gameObject());
+    engine::Random::Script(std::vector<double>(64, 0.0));
+    StepSeconds(6.0);
+    ASSERT_EQ(scheduler->ActiveBoss(), &rabbit->gameObject()) << "no roll while a boss fights";
+    rabbit->KillBoss();
+    // 120 frames a second; each wait may end one frame late.
+    for (int frame = 1; frame < 360; ++frame) {
+        Step();
+        ASSERT_FALSE(scheduler->canSpawnBoss) << "held until 3 s after the death, frame " << frame;
+    }
+    Step(2);
+    for (int frame = 362; frame < 600; ++frame) {
+        Step();
+        ASSERT_TRUE(scheduler->canSpawnBoss) << "no roll before waitTime has passed, frame " << frame;
+    }
+    Step(3);
+    EXPECT_FALSE(scheduler->canSpawnBoss) << "the roll 3 s + waitTime after the death announced a boss";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByRollAndBySpawn, BossRollTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SpawnOperation" : "RealRoll"; });
+
 }  // namespace
 }  // namespace game::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/Animator.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/bosses/BatMinion.h"
 #include "game/bosses/HomingMissile.h"
@@ -23,6 +24,15 @@ TEST_F(BossTest, BatRainThenFlightTimings) {
     draws.push_back(0.99);  // the next skill: the flight
     engine::Random::Script(draws);
     BossBase* bat = Spawn("Bat");
+    {
+        auto first = Live<BatMinion>();
+        ASSERT_EQ(first.size(), 1u) << "the first bat comes with the entry";
+        EXPECT_EQ(first[0]->transform().position(), engine::Vec3(-4.5f, 0.5f, z + 70.f));
+        EXPECT_EQ(Played("summon_bat"), 1);
+        auto* anim = bat->gameObject().GetComponent<engine::Animator>();
+        EXPECT_EQ(anim->currentState(), "bat_attack") << "the rain cuts the entry animation short";
+        EXPECT_EQ(anim->previousState(), "bat_spawn");
+    }
     StepSeconds(0.75);
     auto bats = Live<BatMinion>();
     ASSERT_EQ(bats.size(), 8u);
