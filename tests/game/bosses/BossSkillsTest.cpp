@@ -60,7 +60,9 @@ TEST_F(BossTest, BatRainThenFlightTimings) {
     EXPECT_EQ(Live<HomingMissile>().size(), 2u) << "each missile lives 5 s: two up at a time";
     StepSeconds(2.6 + 1.5);
     EXPECT_NEAR(bat->transform().position().y, 0.f, 1e-4f) << "down again after 15.5 s";
-    EXPECT_NEAR(bat->transform().position().z, runner->transform().position().z + 30.f, 1e-3f) << "z pinned";
+    EXPECT_NEAR(bat->transform().position().z,
+                runner->transform().position().z + static_cast<BatBoss*>(bat)->offsetFromPlayer.z, 1e-3f)
+        << "z pinned";
 }
 
 TEST(BatMinionMotionTest, WeavesAboutItsStartLineAndFliesAtTheRunner) {
