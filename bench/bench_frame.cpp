@@ -14,6 +14,14 @@
 #include "engine/core/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "game/effects/AudioManager.h"
+#include "game/pickups/CoinInstancedRenderer.h"
+#include "game/pickups/CollectableRotate.h"
 #include "game/scenes/Scenes.h"
 
 #include "AllocCounter.h"
@@ -104,6 +112,56 @@ void BM_RunCoreFrame(benchmark::State& state) {
     Log::SetStderr(true);
 }
 BENCHMARK(BM_RunCoreFrame)->Unit(benchmark::kMicrosecond);
+
+// The road coins alone, collecting: a runner moved by hand at 60 units/s,
+// the magnet held on so that every coin is pulled in, sounded, counted and
+// laid again, and the ring drawn with one instanced draw each frame.
+// "coins_per_frame" shows that collection happens; "allocs_per_frame" must be 0.
+void BM_RoadCoinsFrame(benchmark::State& state) {
+    constexpr double kDt = 1.0 / 120.0;
+    constexpr float kRunnerSpeed = 60.f;
+    Log::SetStderr(false);
+    {
+        World world;
+        GameObject* runner = nullptr;
+        game::CoinInstancedRenderer* coins = nullptr;
+        world.BuildScene("coins", [&](World& w) {
+            GameObject* hubObject = w.CreateGameObject("AudioManager");
+            auto* hub = hubObject->AddComponent<game::AudioManager>();
+            hub->coinSource = hubObject->AddComponent<AudioSource>();
+            hub->coinFx = MakeAudioClip("coinFx", 0.25f);
+            runner = w.CreateGameObject("Player");
+            coins = w.CreateGameObject("RoadCoins")->AddComponent<game::CoinInstancedRenderer>();
+            coins->player = &runner->transform();
+            coins->coinMesh = Mesh::Find("Cube");
+            coins->coinMaterial = coins->coinMaterial2 = coins->coinMaterial3 = coins->coinMaterial4 = Material::Make();
+        });
+        auto step = [&] {
+            game::CollectableRotate::MagnetEnable = true;
+            runner->transform().Translate(Vec3(0.f, 0.f, kRunnerSpeed * static_cast<float>(kDt)));
+            world.Step(kDt);
+        };
+        for (int i = 0; i < 120 * 5; ++i) step();
+
+        long long allocs = 0;
+        // Every collected coin plays the coin sound once.
+        const long long coinsBefore = world.GetSystem<AudioSystem>().totalPlays();
+        for (auto _ : state) {
+            long long before = gAllocs.load(std::memory_order_relaxed);
+            step();
+            allocs += gAllocs.load(std::memory_order_relaxed) - before;
+        }
+        state.counters["allocs_per_frame"] =
+            benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+        state.counters["coins_per_frame"] = benchmark::Counter(
+            static_cast<double>(world.GetSystem<AudioSystem>().totalPlays() - coinsBefore),
+            benchmark::Counter::kAvgIterations);
+        game::CollectableRotate::MagnetEnable = false;
+    }
+    Operations::Clear();
+    Log::SetStderr(true);
+}
+BENCHMARK(BM_RoadCoinsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

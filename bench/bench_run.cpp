@@ -1,6 +1,7 @@
 // The whole game scene run headless for 10 simulated minutes at 1/120 s: the
 // level start at grade "E", a run in Playing, the three obstacle pools and
-// the roadside events live. Reports the median and 99th-percentile frame
+// the roadside events live, and the coin magnet held on so that every road
+// coin the runner passes is pulled in and collected. Reports the median and 99th-percentile frame
 // time (budget: median <= 2% of a 120 Hz frame, 167 us), heap allocations
 // per steady-state frame (replaced global operator new), and peak resident
 // memory before and after the steady state (it should stay flat).
@@ -29,6 +30,8 @@
 #include "game/bosses/BossManager.h"
 #include "game/bosses/HomingMissile.h"
 #include "game/bosses/SlimeBoss.h"
+#include "game/pickups/CollectableRotate.h"
+#include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
@@ -110,6 +113,10 @@ int main() {
     int fightEnd = -1, shots = 0;
     size_t objectsBefore = 0, objectsAfter = 0, routinesBefore = 0, routinesAfter = 0;
     long rssFightBefore = 0, rssFightAfter = 0;
+    // Frames in which a road coin was collected, and what they allocated.
+    int coinFrames = 0;
+    long long coinFrameAllocs = 0;
+    auto roadCoins = [] { return game::FinishTrigger::Instance() ? game::FinishTrigger::Instance()->coinRun : 0; };
     for (int frame = 0; frame < kFrames; ++frame) {
         if (auto* scheduler = game::BossManager::Instance()) scheduler->isBossOn = false;
         game::SlimeBoss* slime = nullptr;
@@ -140,6 +147,7 @@ int main() {
         }
         // The runner is kept invulnerable so that all ten minutes are spent running.
         game::RefHolder::isImmortal = true;
+        game::CollectableRotate::MagnetEnable = true;
         if (frame == 56 * 120 && !poolsStaged) {
             // Until the level start calls the pools itself, set them up at their stage times' end.
             if (Placed("ground") <= 0) Call("ObstacleReuser.InitByLevelControls", {0});
@@ -148,6 +156,7 @@ int main() {
             poolsStaged = true;
         }
         if (frame == kWarmUpFrames) rssBefore = MaxRssKb();
+        const int coinsBefore = roadCoins();
         const long long allocsBefore = gAllocs.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         w.Step(kDt);
@@ -157,6 +166,10 @@ int main() {
         const long long allocs = gAllocs.load(std::memory_order_relaxed) - allocsBefore;
         steadyAllocs += allocs;
         framesWithAllocs += allocs > 0;
+        if (roadCoins() > coinsBefore) {
+            ++coinFrames;
+            coinFrameAllocs += allocs;
+        }
         const double us = std::chrono::duration<double, std::micro>(end - start).count();
         micros.push_back(us);
         if (fighting) fightMicros.push_back(us);
@@ -175,6 +188,8 @@ int main() {
     std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (effects and runners made per use)\n",
                 static_cast<double>(steadyAllocs) / static_cast<double>(micros.size()), framesWithAllocs,
                 micros.size());
+    std::printf("road coins collected in the steady state: %d frames, %.3f allocations per such frame\n", coinFrames,
+                coinFrames ? static_cast<double>(coinFrameAllocs) / coinFrames : 0.0);
     std::printf("peak RSS: %ld kB before steady state, %ld kB after\n", rssBefore, rssAfter);
     std::printf("slime fight: %zu frames, %d shots; frame median %.1f us (%.2f%% of 8.33 ms), p99 %.1f us (%.2f%%)\n",
                 fightMicros.size(), shots, Percentile(fightMicros, 0.5), Percentile(fightMicros, 0.5) / 8333.3 * 100.0,

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/runner/RunnerServices.h"
 #include "apps/runner/ScriptReader.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -107,6 +108,8 @@ int RunDesktop(const RunnerOptions& o) {
     config.audio = !screenshot;
     if (!platform.Open(config, &error)) return Fail(1, error);
 
+    // Outlives the World: components may still call services as they go.
+    RunnerServices services(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone);
     std::optional<engine::World> world;
     struct Teardown {
         std::optional<engine::World>& world;

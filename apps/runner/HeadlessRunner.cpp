@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "apps/runner/RunnerServices.h"
 #include "apps/runner/TraceWriter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -21,6 +22,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/UIPath.h"
+#include "game/progress/IsoTime.h"
 #include "game/scenes/Scenes.h"
 
 namespace runner {
@@ -188,6 +190,8 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     // <= 0: until stopped.
     const long long frames = runSeconds > 0 ? std::llround(std::ceil(runSeconds / dt - 1e-9)) : -1;
 
+    // Outlives the World: components may still call services as they go.
+    std::optional<RunnerServices> services;
     std::optional<engine::World> world;
     TraceWriter trace;
     if (!o.traceFile.empty()) {
@@ -216,6 +220,25 @@ HeadlessRunner::Result HeadlessRunner::Run() {
                             {"seconds", runSeconds},
                             {"platform", o.platform == RunnerOptions::Platform::Phone ? "phone" : "desktop"},
                             {"script", o.scriptFile}});
+
+    // A headless run goes faster than the wall clock: the times the game
+    // stamps (the run record's) and the server's own clock both read the run's
+    // clock, the wall clock at the start plus the frames run, so that a run of
+    // 30 game seconds looks 30 seconds long to the server's checks.
+    std::function<std::chrono::system_clock::time_point()> runClock;
+    if (o.headless) {
+        const auto startedAt = std::chrono::system_clock::now();
+        runClock = [&world, dt, startedAt]() {
+            const long long f = world ? world->time().frameCount : 0;
+            return startedAt + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                   std::chrono::duration<double>(static_cast<double>(f) * dt));
+        };
+        game::IsoTime::SetClock(runClock);
+    }
+    struct ClockReset {
+        ~ClockReset() { game::IsoTime::SetClock(nullptr); }
+    } clockReset;
+    services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone, runClock);
 
     StopSignals signals;
     try {

@@ -65,14 +65,35 @@ std::string ReadAction(const std::string& key, const Json& line, ScriptAction& a
             }
             return "";
         case ScriptAction::Kind::Fail: {
+            const char* shape =
+                "\"fail\" must be {\"function\": NAME, \"count\": N, \"mode\": \"fail\" | \"late\" | \"lost\", "
+                "\"seconds\": S}";
             if (!v.is_object() || !v.contains("function") || !NonEmptyString(v["function"]) || !v.contains("count"))
-                return "\"fail\" must be {\"function\": NAME, \"count\": N}";
+                return shape;
+            for (auto it = v.begin(); it != v.end(); ++it)
+                if (it.key() != "function" && it.key() != "count" && it.key() != "mode" && it.key() != "seconds")
+                    return std::string(shape) + " (unknown key \"" + it.key() + "\")";
             const Json& c = v["count"];
             if (!c.is_number_integer() || c.get<long long>() < 1 || c.get<long long>() > 1000000)
                 return "\"fail\" count must be a whole number from 1";
+            a.mode = "fail";
+            if (v.contains("mode")) {
+                if (!v["mode"].is_string()) return shape;
+                a.mode = v["mode"].get<std::string>();
+                if (a.mode != "fail" && a.mode != "late" && a.mode != "lost")
+                    return "\"fail\" mode must be \"fail\", \"late\" or \"lost\"";
+            }
+            a.seconds = 0;
+            if (v.contains("seconds")) {
+                const Json& s = v["seconds"];
+                if (!s.is_number() || !std::isfinite(s.get<double>()) || s.get<double>() < 0 || s.get<double>() > 3600)
+                    return "\"fail\" seconds must be a number from 0 to 3600";
+                a.seconds = s.get<double>();
+            }
+            if (a.mode == "late" && !v.contains("seconds")) return "\"fail\" mode \"late\" needs \"seconds\"";
             a.target = v["function"].get<std::string>();
             a.count = c.get<int>();
-            a.args = Json::array({a.target, a.count});
+            a.args = Json::array({a.target, a.count, a.mode, a.seconds});
             return "";
         }
     }

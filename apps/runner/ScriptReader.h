@@ -3,7 +3,8 @@
 //   {"t": SECONDS, ACTION}
 // ACTION one of "press"/"release": CONTROL, "axis": {"control", "value": [x, y]},
 // "click": UIPATH, "type": {"path", "text"}, "state": STATE,
-// "invoke": NAME with optional "args": [...], "fail": {"function", "count"}.
+// "invoke": NAME with optional "args": [...],
+// "fail": {"function", "count", "mode" ("fail" by default, "late", "lost"), "seconds"}.
 // Blank lines are skipped. Times are run seconds and must not decrease.
 // Every line is checked before the run starts.
 #include <string>
@@ -22,6 +23,8 @@ struct ScriptAction {
     std::string text;    // "type"
     float x = 0, y = 0;  // "axis"
     int count = 0;       // "fail"
+    std::string mode;    // "fail": fail, late or lost
+    double seconds = 0;  // "fail" late: the delay of the answer
     nlohmann::ordered_json args = nlohmann::ordered_json::array();  // "invoke", "state"
     nlohmann::ordered_json source;  // the line as read (for the trace)
 };

@@ -1,5 +1,5 @@
 #pragma once
-// A multicast event with the rules of a C# event: handlers run in the order
+// A multicast event: handlers run in the order
 // they were added; a handler added twice runs twice; a removal takes out one
 // copy, the last one added. Member handlers are matched by object and method,
 // function handlers by the token Add returned.

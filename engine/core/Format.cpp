@@ -130,7 +130,7 @@ void AppendFixedNumber(std::string& out, double v, int decimals, bool grouped) {
     AppendFixed(out, d, std::signbit(v), decimals, grouped);
 }
 
-// .NET FormatGeneral: E notation when the point would sit past `maxDigits`
+// General format: E notation when the point would sit past `maxDigits`
 // digits or more than three zeros after it.
 void AppendGeneral(std::string& out, const Decimal& d, bool negative, int maxDigits) {
     if (negative) out += '-';

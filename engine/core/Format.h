@@ -1,5 +1,5 @@
 #pragma once
-// Culture-invariant text formatting with the .NET rules the game's texts were
+// Culture-invariant text formatting with the rules the game's texts were
 // written for: "N0" prices and distances, "F2" distances, the shortest float
 // text of the status labels, composite strings such as "{0,-4} {1,-4} {2} {3,8}"
 // and the date patterns of the screenshot name and the run record.
@@ -79,17 +79,17 @@ public:
     static std::string FormatF(double v, int decimals);
     static std::string FormatF(float v, int decimals);
     // "G<precision>": `precision` significant digits, trailing zeros dropped,
-    // E notation when the exponent is >= precision or < -5 (.NET "G15").
+    // E notation when the exponent is >= precision or < -5 ("G15": 15 digits).
     static std::string FormatG(double v, int precision);
 
-    // .NET Core 3.0+ ToString(): the shortest text that reads back as the same
+    // The default number text: the shortest text that reads back as the same
     // value; E notation ("1E+20", "1E-05") when the exponent is < -5 or at
     // least the type's precision (15 for double, 7 for float) and past the
-    // digits. -0 keeps its sign ("-0"), as .NET Core does.
+    // digits. -0 keeps its sign ("-0").
     static std::string Shortest(float v);
     static std::string Shortest(double v);
 
-    // .NET composite formatting: "{index[,alignment][:format]}", "{{" and "}}".
+    // Composite formatting: "{index[,alignment][:format]}", "{{" and "}}".
     // Alignment counts UTF-16 code units; positive pads on the left. Formats:
     // N, F, D, G, X for numbers; date patterns for dates; ignored for text and
     // bool ("True"/"False"). A bad item (unclosed or stray brace, index out of
@@ -110,7 +110,7 @@ public:
     // every other code point and for each byte of a malformed sequence.
     static int Utf16Length(std::string_view utf8);
 
-    // .NET custom date and time pattern: yyyy yy y, MM M (MMM MMMM English
+    // Custom date and time pattern: yyyy yy y, MM M (MMM MMMM English
     // names), dd d (ddd dddd), HH H, hh h, mm m, ss s, f..fffffff (truncated
     // fractions), tt t, '...' or "..." quoted text, \c; anything else is
     // literal ("T", "Z", "-", "_", ":"). Local time through localtime_r unless

@@ -82,7 +82,7 @@ void While::await_suspend(std::coroutine_handle<Routine::promise_type> h) const 
 }
 
 RoutineHandle StartRoutine(Component& host, Routine routine) {
-    return World::current().StartRoutineOn(host.gameObject(), std::move(routine));
+    return World::current().StartRoutineOn(host.gameObject(), std::move(routine), &host);
 }
 
 RoutineHandle StartRoutine(GameObject& host, Routine routine) {

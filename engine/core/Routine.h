@@ -9,8 +9,10 @@
 // StartRoutine runs the body at once up to its first wait. Waits are checked
 // once a frame, at the routine step of the frame loop, and never resume in the
 // frame they were entered. A routine dies when its host object is deactivated
-// or destroyed (not when the starting component is disabled). Across a wait,
-// hold Refs, never raw pointers: the world may have changed.
+// or destroyed, or when the component that started it is destroyed (not when
+// that component is disabled). A parent awaiting a sub-routine resumes in the
+// frame the sub-routine ends. Across a wait, hold Refs, never raw pointers:
+// the world may have changed.
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -86,22 +88,30 @@ private:
 
 enum class WaitKind { None, Seconds, SecondsRealtime, NextFrame, Until, While, Child };
 
-struct RoutineState {
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
     Routine::Handle handle;
     std::shared_ptr<LifeBlock> hostLife;
     GameObject* host = nullptr;
+    // The component that started it (empty when started on an object): the
+    // routine dies with it.
+    std::shared_ptr<LifeBlock> ownerLife;
     WaitKind wait = WaitKind::None;
     double resumeAt = 0;
     long long enteredFrame = 0;
     std::function<bool()> predicate;
     std::shared_ptr<RoutineState> child;
+    // The routine awaiting this one, resumed as soon as this one ends.
+    std::weak_ptr<RoutineState> awaiter;
     bool running = false;
     bool finished = false;
     bool stopRequested = false;
 };
 
 // Wait for a scaled time in seconds (frozen while the time scale is 0).
+// (Constructors rather than aggregates: `Seconds(t)` then builds with every
+// C++20 compiler, not only those that take parenthesised aggregate init.)
 struct Seconds {
+    constexpr Seconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
@@ -109,6 +119,7 @@ struct Seconds {
 };
 // Wait for unscaled (real) seconds.
 struct SecondsRealtime {
+    constexpr SecondsRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
@@ -165,10 +176,12 @@ void RoutineHandle::await_suspend(std::coroutine_handle<P> h) const {
     RoutineState* s = h.promise().state;
     s->wait = WaitKind::Child;
     s->child = state_;
+    state_->awaiter = s->weak_from_this();
 }
 
-// Starts a routine hosted by the object of `host`. Returns an empty handle when
-// the host is inactive (the routine is not run, as the engine refuses it).
+// Starts a routine hosted by the object of `host` (and, for a component, owned
+// by it). Returns an empty handle when the host is inactive (the routine is
+// not run, as the engine refuses it).
 RoutineHandle StartRoutine(Component& host, Routine routine);
 RoutineHandle StartRoutine(GameObject& host, Routine routine);
 // No-op on an empty or finished handle.
@@ -177,7 +190,7 @@ void StopAllRoutines(GameObject& host);
 void StopAllRoutines(Component& host);
 
 // Delayed call by name: fires after `delay` scaled seconds even while the host
-// is inactive; dropped when the host is destroyed.
+// is inactive; dropped when the host component or its object is destroyed.
 void Invoke(Component& host, std::string name, float delay, std::function<void()> fn);
 void InvokeRepeating(Component& host, std::string name, float delay, float rate, std::function<void()> fn);
 void CancelInvoke(Component& host, const std::string& name);

@@ -69,24 +69,28 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject* World::Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent,
                                bool worldPositionStays) {
-    GameObject* root = Instantiate(prefab, parent, false);
-    if (!root) return nullptr;
-    if (parent && !worldPositionStays) {
-        root->transform().SetLocalPosition(position);
-        root->transform().SetLocalRotation(rotation);
-    } else {
-        root->transform().SetPosition(position);
-        root->transform().SetRotation(rotation);
-    }
-    return root;
+    const Pose pose{position, rotation, parent && !worldPositionStays};
+    return InstantiateCopy(prefab, parent, &pose);
 }
 
 GameObject* World::Instantiate(const Prefab& prefab, Transform* parent, bool) {
+    return InstantiateCopy(prefab, parent, nullptr);
+}
+
+GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, const Pose* pose) {
     bool nested = !buildStack_.empty();
     buildStack_.emplace_back();
     GameObject* root = CreateGameObject(prefab.name + "(Clone)", parent);
     if (parent) root->sceneId_ = parent->gameObject().sceneId_;
     if (prefab.build) prefab.build(*root);
+    // Placed before it wakes: Awake and OnEnable see the pose it was given.
+    if (pose && pose->local) {
+        root->transform().SetLocalPosition(pose->position);
+        root->transform().SetLocalRotation(pose->rotation);
+    } else if (pose) {
+        root->transform().SetPosition(pose->position);
+        root->transform().SetRotation(pose->rotation);
+    }
     BuildRecord rec = std::move(buildStack_.back());
     buildStack_.pop_back();
     if (nested) {
@@ -281,12 +285,11 @@ void World::DestroyNow(GameObject& go) {
             UnregisterPhases(c);
             c.MarkDead();
         }
+    // The delayed calls of these components read dead through their life
+    // blocks and are swept at the next routine step.
     for (GameObject* g : all) {
         g->activeInHierarchy_ = false;
         g->MarkDead();
-        CancelInvokes(*g->transform_, nullptr);
-        for (auto& inv : invokes_)
-            if (inv.host && &inv.host->gameObject() == g) inv.cancelled = true;
         deadObjects_.push_back(g);
     }
     // Detach the root from a surviving parent now so hierarchy walks skip it.
@@ -299,6 +302,11 @@ void World::DestroyNow(GameObject& go) {
 
 void World::DestroyComponentNow(Component& c) {
     if (c.destroyed_) return;
+    // Its routines go first, as an object's do: none resumes on a freed component.
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        auto s = routines_[i];
+        if (s->ownerLife == c.lifeBlock() && !s->finished) StopRoutineState(s);
+    }
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
         c.OnDisable();
@@ -498,7 +506,7 @@ void World::Step(double unscaledDt) {
 
 // --------------------------------------------------------------- routines --
 
-RoutineHandle World::StartRoutineOn(GameObject& host, Routine routine) {
+RoutineHandle World::StartRoutineOn(GameObject& host, Routine routine, Component* owner) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
     if (host.destroyed_ || !host.activeInHierarchy_) {
@@ -510,6 +518,7 @@ RoutineHandle World::StartRoutineOn(GameObject& host, Routine routine) {
     s->handle = h;
     s->host = &host;
     s->hostLife = host.lifeBlock();
+    if (owner) s->ownerLife = owner->lifeBlock();
     h.promise().state = s.get();
     routines_.push_back(s);
     s->enteredFrame = time_.frameCount;
@@ -529,7 +538,15 @@ void World::ResumeRoutine(const std::shared_ptr<RoutineState>& s) {
         s->handle.destroy();
         s->handle = nullptr;
         s->finished = true;
+        ResumeAwaiter(s);
     }
+}
+
+void World::ResumeAwaiter(const std::shared_ptr<RoutineState>& child) {
+    std::shared_ptr<RoutineState> p = child->awaiter.lock();
+    if (!p || p->finished || p->running || p->wait != WaitKind::Child || p->child != child) return;
+    if (!p->hostLife->alive || (p->ownerLife && !p->ownerLife->alive)) return;  // swept by RunRoutines
+    ResumeRoutine(p);
 }
 
 void World::StopRoutineState(const std::shared_ptr<RoutineState>& s) {
@@ -567,7 +584,7 @@ void World::RunRoutines() {
             continue;
         }
         if (s->running || s->enteredFrame >= t.frameCount) continue;
-        if (!s->hostLife->alive) {
+        if (!s->hostLife->alive || (s->ownerLife && !s->ownerLife->alive)) {
             StopRoutineState(routines_[i]);
             anyFinished = true;
             continue;
@@ -669,8 +686,12 @@ void World::RequestUnload(int sceneId, AsyncOperationPtr op) {
 }
 
 void World::ClearScene(int sceneId) {
-    for (auto& o : objects_)
+    // By index: OnDisable/OnDestroy may create objects (the list grows under
+    // the pass); those made in this scene go with it.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
         if (o && !o->destroyed_ && o->sceneId_ == sceneId && !o->transform_->parent_) DestroyNow(*o);
+    }
     for (auto& s : scenes_)
         if (s.id == sceneId) s.loaded = false;
 }

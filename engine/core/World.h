@@ -129,7 +129,7 @@ public:
     int persistentSceneId() const { return kPersistentScene; }
 
     // ---- routines (used by the free functions of Routine.h) ----
-    RoutineHandle StartRoutineOn(GameObject& host, Routine routine);
+    RoutineHandle StartRoutineOn(GameObject& host, Routine routine, Component* owner = nullptr);
     void StopRoutineState(const std::shared_ptr<RoutineState>& s);
     void StopRoutinesOn(GameObject& host);
     void AddInvoke(Component& host, std::string name, float delay, float rate, std::function<void()> fn);
@@ -150,6 +150,8 @@ private:
         std::vector<Ref<GameObject>> objects;
         std::vector<Ref<Component>> components;
     };
+    // `host` is compared, never followed: it may be freed while the entry
+    // waits for the next sweep (hostLife then reads dead).
     struct Invocation {
         std::shared_ptr<LifeBlock> hostLife;
         Component* host;
@@ -186,6 +188,13 @@ private:
     void RunRoutines();
     void RunInvokes();
     void ResumeRoutine(const std::shared_ptr<RoutineState>& s);
+    void ResumeAwaiter(const std::shared_ptr<RoutineState>& child);
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+        bool local;
+    };
+    GameObject* InstantiateCopy(const Prefab& prefab, Transform* parent, const Pose* pose);
     void FlushDestroys();
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);

@@ -212,7 +212,7 @@ struct PhysicsWorld::Impl {
     bool delivering = false;
 };
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(World&) : impl_(std::make_unique<Impl>()) {
     // Pairs are found in the step, with a persistent stack: moving a proxy
     // then allocates nothing.
     impl_->broadphase.m_deferedcollide = true;
@@ -387,7 +387,8 @@ void PhysicsWorld::Deliver() {
         Impl::Enter& e = impl.entering[i];
         if (!inPlay(e.a.get(), e.serialA) || !inPlay(e.b.get(), e.serialB)) continue;
         SendTriggerEnter(e.a->gameObject(), e.b);
-        if (!e.a || !e.b) continue;
+        // The first side's handler may have deactivated or destroyed the second.
+        if (!e.a || !inPlay(e.b.get(), e.serialB)) continue;
         SendTriggerEnter(e.b->gameObject(), e.a);
     }
     impl.entering.clear();

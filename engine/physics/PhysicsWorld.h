@@ -28,7 +28,7 @@ class World;
 
 class PhysicsWorld : public System {
 public:
-    explicit PhysicsWorld(World& world);
+    explicit PhysicsWorld(World&);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -71,7 +71,6 @@ private:
     void Deliver();
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
-    World& world_;
     std::unique_ptr<Impl> impl_;
     std::vector<Collider*> colliders_;
     std::unordered_map<const GameObject*, int> bodies_;

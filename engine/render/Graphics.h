@@ -12,7 +12,7 @@ class Mesh;
 
 class Graphics {
 public:
-    // Unity's per-call limit; larger counts are cut to it with a warning.
+    // The most instances one call draws; larger counts are cut to it with a warning.
     static constexpr int kMaxInstances = 1023;
 
     // Copies the matrices (object to world). A null mesh or material, an

@@ -19,7 +19,7 @@ class ServiceQueue : public System {
 public:
     explicit ServiceQueue(World& world) : world_(world) {}
 
-    // Next frame's step 4. Safe from any thread.
+    // Next frame's step 4. Main thread (the queue of the current World).
     static void Post(std::function<void()> fn);
     // Step 4 of the first frame at least `unscaledSeconds` of unscaled time
     // from now (a late answer: pausing the game does not hold it back).

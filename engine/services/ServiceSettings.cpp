@@ -59,6 +59,13 @@ std::optional<std::string> ServiceSettings::Get(const fs::path& dataDir, const s
     return it->get<std::string>();
 }
 
+std::optional<nlohmann::ordered_json> ServiceSettings::GetValue(const fs::path& dataDir, const std::string& key) {
+    auto j = ReadFile(dataDir / kFileName);
+    auto it = j.find(key);
+    if (it == j.end()) return std::nullopt;
+    return *it;
+}
+
 std::string ServiceSettings::GetOrCreate(const fs::path& dataDir, const std::string& key,
                                          const std::function<std::string()>& make) {
     const fs::path file = dataDir / kFileName;

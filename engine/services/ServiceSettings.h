@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 class ServiceSettings {
@@ -17,6 +19,8 @@ public:
     static constexpr const char* kFileName = "services-settings.json";
 
     static std::optional<std::string> Get(const std::filesystem::path& dataDir, const std::string& key);
+    // Any JSON value under `key`, or none.
+    static std::optional<nlohmann::ordered_json> GetValue(const std::filesystem::path& dataDir, const std::string& key);
     // The stored value of `key`, or make()'s value, stored first (the file is
     // rewritten atomically with mode 0600; other keys are kept). When the file
     // cannot be written the made value is returned and the failure logged.

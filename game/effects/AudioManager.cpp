@@ -577,7 +577,7 @@ void AudioManager::RegisterOperations() {
     engine::Ref<AudioManager> self(this);
     const std::string prefix = "AudioManager.";
     for (auto& [name, op] : kNoArgOperations) {
-        engine::Operations::Register(prefix + name, OnHub(self, [op](AudioManager& a, const Json& args, std::string* error) {
+        engine::Operations::Register(prefix + name, OnHub(self, [op = op](AudioManager& a, const Json& args, std::string* error) {
                                          if (!engine::ArgCount(args, 0, error)) return false;
                                          (a.*op)();
                                          return true;

@@ -13,10 +13,10 @@ namespace game {
 namespace {
 
 engine::Routine SweepLoop(engine::Ref<ExtraCoinManager> self) {
-    co_await engine::Seconds(ExtraCoinManager::kSweepSeconds);
+    co_await engine::Seconds{ExtraCoinManager::kSweepSeconds};
     while (self) {
         self->Sweep();
-        co_await engine::Seconds(ExtraCoinManager::kSweepSeconds);
+        co_await engine::Seconds{ExtraCoinManager::kSweepSeconds};
     }
 }
 

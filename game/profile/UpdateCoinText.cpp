@@ -1,14 +1,15 @@
+#include "game/profile/PlayerData.h"
 #include "game/profile/UpdateCoinText.h"
 
 #include <string>
 
 #include "engine/ui/Label.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/profile/PlayerData.h"
 
 namespace game {
 
 void UpdateCoinText::OnEnable() {
-    if (coinText) coinText->SetText(std::to_string(NotBuiltYet::Read("PlayerData.coin", 0)));
+    if (coinText) coinText->SetText(std::to_string(PlayerData::Instance() ? PlayerData::Instance()->coin : 0));
 }
 
 }  // namespace game

@@ -1,3 +1,4 @@
+#include "game/ui/UIManager.h"
 #include "game/progress/FinishTrigger.h"
 
 #include "engine/core/GameObject.h"
@@ -8,10 +9,13 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/progress/IsoTime.h"
+#include "game/online/OnlineManager.h"
+#include "game/profile/PlayerData.h"
 #include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
+#include "game/ui/UIManager.h"
 #include "game/run/RefHolder.h"
 
 namespace game {
@@ -66,7 +70,8 @@ void FinishTrigger::sendVerify() {
         engine::Log::Warning("Run record: a send is still waiting for its answer; this one is ignored");
         return;
     }
-    NotBuiltYet::Skip("UIManager.gameOverPanel.hide");
+    UIManager* shell = UIManager::Instance();
+    if (shell && shell->gameOverPanel) shell->gameOverPanel->SetActive(false);
     distanceTrue = RunnerZ() + (PointInfo::Instance() ? static_cast<float>(PointInfo::Instance()->addingPoint) : 0.f);
     distancePlay = distanceTrue + static_cast<float>(heartStart);
     if (PlayerInfo* info = player_ ? player_->GetComponent<PlayerInfo>() : nullptr) heartEnd = info->life;
@@ -78,8 +83,16 @@ void FinishTrigger::sendVerify() {
     coinEnd = PointInfo::coinCount;
 
     lastRecord_ = BuildRecord();
+    OnlineManager* online = OnlineManager::Instance();
+    if (!online) {
+        engine::Log::Error("Run record not sent: no online manager");
+        return;
+    }
     sendState_ = SendState::InFlight;
-    NotBuiltYet::Skip("OnlineManager.SubmitRunData");
+    engine::Ref<FinishTrigger> self(this);
+    online->SubmitRunData(lastRecord_, [self](bool success, const std::string& message) {
+        if (self) self->OnVerifyReply(success, message);
+    });
 }
 
 FinishTrigger::Json FinishTrigger::BuildRecord() const {
@@ -90,7 +103,8 @@ FinishTrigger::Json FinishTrigger::BuildRecord() const {
     }
     Json drops = Json::array();
     for (int id : itemsDrop) drops.push_back(id);
-    const int level = NotBuiltYet::Read("PlayerData.level", 0);
+    const PlayerData* profile = PlayerData::Instance();
+    const int level = profile ? profile->level : 0;
     PlayerInfo* info = player_ ? player_->GetComponent<PlayerInfo>() : PlayerInfo::Instance();
     const std::string character = info ? info->currentCharacter : std::string("Tovik");
 
@@ -139,8 +153,8 @@ void FinishTrigger::OnVerifyReply(bool success, const std::string& message) {
         return;
     }
     if (state != GameState::GameOver) return;
-    NotBuiltYet::Skip("UIManager.ShowError");
-    NotBuiltYet::Skip("UIManager.gameOverPanel.show");
+    OnlineManager::ShowError("Internet connection required to save progress. Please try again.");
+    if (UIManager* shell = UIManager::Instance(); shell && shell->gameOverPanel) shell->gameOverPanel->SetActive(true);
     engine::Log::Warning("⚠️ " + message);
 }
 

@@ -20,7 +20,7 @@ std::string IsoTime::Format(Clock::time_point t) {
     const long long ticks = inDay.count();
     const long long secondsOfDay = ticks / 10'000'000;
     const long long fraction = ticks % 10'000'000;
-    char text[40];
+    char text[96];  // room for any value the compiler cannot rule out
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%07lldZ", static_cast<int>(ymd.year()),
                   static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), secondsOfDay / 3600,
                   secondsOfDay / 60 % 60, secondsOfDay % 60, fraction);

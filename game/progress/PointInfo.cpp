@@ -103,28 +103,26 @@ void PointInfo::RegisterOperations() {
     using engine::Operations;
     registered_ = true;
     engine::Ref<PointInfo> self(this);
-    Operations::Register(kInnitPoint, [self](const Operations::Json& args, std::string* err) {
-        if (!engine::ArgCount(args, 1, err)) return false;
-        auto score = engine::ArgInt(args, 0, err);
-        if (!score) return false;
-        if (!self) {
-            if (err) *err = std::string(kInnitPoint) + ": no point info";
-            return false;
-        }
-        self->innitPoint(*score);
-        return true;
-    });
-    Operations::Register(kNextCheckpoint, [self](const Operations::Json& args, std::string* err) {
-        if (!engine::ArgCount(args, 1, err)) return false;
-        auto score = engine::ArgFloat(args, 0, err);
-        if (!score) return false;
-        if (!self) {
-            if (err) *err = std::string(kNextCheckpoint) + ": no point info";
-            return false;
-        }
-        self->GetNextCheckpoint(*score);
-        return true;
-    });
+    // One numeric argument, read by `read`, handed to `act`.
+    auto numberOp = [self](const char* name, auto read, auto act) {
+        return [self, name, read, act](const Operations::Json& args, std::string* err) {
+            if (!engine::ArgCount(args, 1, err)) return false;
+            auto value = read(args, 0, err);
+            if (!value) return false;
+            if (!self) {
+                if (err) *err = std::string(name) + ": no point info";
+                return false;
+            }
+            act(*self, *value);
+            return true;
+        };
+    };
+    Operations::Register(kInnitPoint, numberOp(kInnitPoint, engine::ArgInt, [](PointInfo& p, int v) {
+                             p.innitPoint(v);
+                         }));
+    Operations::Register(kNextCheckpoint, numberOp(kNextCheckpoint, engine::ArgFloat, [](PointInfo& p, float v) {
+                             p.GetNextCheckpoint(v);
+                         }));
     Operations::RegisterSection("pointInfo", [self]() -> Operations::Json {
         if (!self) return Operations::Json::object();
         return {{"coinCount", PointInfo::coinCount},

@@ -9,6 +9,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
+#include "game/profile/PlayerData.h"
 #include "game/run/CharacterTables.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
@@ -79,7 +80,8 @@ void PlayerInfo::OnDestroy() {
 }
 
 void PlayerInfo::loadBullet() {
-    const int tntLevel = NotBuiltYet::Read("PlayerData.skill_tnt", 0);
+    const PlayerData* profile = PlayerData::Instance();
+    const int tntLevel = profile ? profile->skill_tnt : 0;
     const int amount = bullets + 3 * tntLevel - 3;
     bullets = amount;
     maxBullets = amount;

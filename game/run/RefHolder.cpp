@@ -17,6 +17,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/effects/AudioManager.h"
 #include "game/effects/ParticlesManager.h"
+#include "game/profile/PlayerData.h"
 #include "game/run/GameManager.h"
 #include "game/run/CharacterTables.h"
 #include "game/run/WalkableSideKill.h"
@@ -536,7 +537,7 @@ engine::Routine RefHolder::WingRoutine(engine::Ref<RefHolder> self, float booste
 
     // The blast first, so the runner lands on a cleared track.
     NotBuiltYet::Skip("TNTItem.useTNT");
-    if (NotBuiltYet::Read("PlayerData.wingsAmount", 0) >= 1) NotBuiltYet::Skip("SkillManager.wingButton.enable");
+    if (const PlayerData* profile = PlayerData::Instance(); profile && profile->wingsAmount >= 1) NotBuiltYet::Skip("SkillManager.wingButton.enable");
     SetPlayerY(*self, start);
     if (PlayerMovement* movement = self->Movement()) {
         movement->useWing = false;

@@ -1,6 +1,10 @@
-// Scene data of the item catalog and the player profile.
+// Scene data of the item catalog, the player profile and the online services.
+// The profile and the online manager are created with the first game scene
+// and kept across reloads; the copies a rebuilt scene makes remove themselves.
 #include "engine/core/GameObject.h"
+#include "game/online/OnlineManager.h"
 #include "game/profile/ItemData.h"
+#include "game/profile/PlayerData.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/GameSceneSteps.h"
 
@@ -10,6 +14,8 @@ void buildProfile(GameSceneBuilder& b) {
     b.Require(b.managers != nullptr, "Managers (item catalog)");
     if (!b.managers) return;
     b.Create("ItemData", b.managers)->AddComponent<ItemData>();
+    b.Create("PlayerData")->AddComponent<PlayerData>();
+    b.Create("OnlineManager")->AddComponent<OnlineManager>();
 }
 
 }  // namespace game

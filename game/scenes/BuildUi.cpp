@@ -29,6 +29,7 @@
 #include "game/profile/MapUIController.h"
 #include "game/profile/UpdateCoinText.h"
 #include "game/profile/UpdateCreditText.h"
+#include "game/online/OnlineManager.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PassiveShootButton.h"
@@ -47,6 +48,7 @@
 #include "game/ui/ShadowToggle.h"
 #include "game/ui/UIDragHandler.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UiShared.h"
 #include "game/ui/YesNoDialog.h"
 
 namespace game {
@@ -66,7 +68,7 @@ constexpr Vec4 kCover{0.f, 0.f, 0.f, 1.f};
 constexpr Vec4 kShade{0.f, 0.f, 0.f, 0.55f};
 constexpr Vec4 kClear{0.f, 0.f, 0.f, 0.f};
 constexpr Vec4 kLogin{0.10f, 0.16f, 0.32f, 1.f};
-constexpr Vec4 kMenuBar{0.08f, 0.10f, 0.18f, 0.85f};
+constexpr Vec4 kMenuBar{0.08f, 0.10f, 0.18f, 1.f};
 constexpr Vec4 kWindow{0.13f, 0.15f, 0.24f, 1.f};
 constexpr Vec4 kGameOver{0.28f, 0.07f, 0.09f, 0.94f};
 constexpr Vec4 kWinning{0.10f, 0.30f, 0.16f, 0.94f};
@@ -134,6 +136,9 @@ public:
         go->SetActive(active);
         return go;
     }
+
+    // A plain object: no rectangle, no graphic.
+    GameObject* Object(GameObject* parent, const std::string& name) { return b_.Create(name, parent); }
 
     // An empty group that fills its parent (no graphic: it takes no presses).
     GameObject* Group(GameObject* parent, const std::string& name, bool active = true) {
@@ -297,11 +302,24 @@ void BuildLogin(Kit& kit, GameObject* canvas, UIManager& m) {
 
     GameObject* reg = kit.Window(canvas, "RegisterPanel", "register.title", kit.Call(&UIManager::CloseRegister),
                                  {1100.f, 760.f});
-    kit.Input(reg, "EmailInput", {{0.5f, 1.f}, {0.f, -190.f}, {860.f, 110.f}}, "register.email");
-    kit.Input(reg, "PasswordInput", {{0.5f, 1.f}, {0.f, -330.f}, {860.f, 110.f}}, "register.password",
-              engine::ContentType::Password);
+    engine::Ref<engine::InputField> email =
+        kit.Input(reg, "EmailInput", {{0.5f, 1.f}, {0.f, -190.f}, {860.f, 110.f}}, "register.email");
+    engine::Ref<engine::InputField> password =
+        kit.Input(reg, "PasswordInput", {{0.5f, 1.f}, {0.f, -330.f}, {860.f, 110.f}}, "register.password",
+                  engine::ContentType::Password);
+    engine::Ref<UIManager> shell(&m);
     kit.Button(reg, "RegisterButton", {{0.5f, 0.f}, {0.f, 150.f}, {600.f, 120.f}}, "register.submit",
-               colour::kPrimary, [] { NotBuiltYet::Skip("OnlineManager.Register"); });
+               colour::kPrimary, [shell, email, password] {
+                   OnlineManager* online = OnlineManager::Instance();
+                   if (!online || !email || !password) return;
+                   online->Register(email->text(), password->text(), [shell](bool success, const std::string& message) {
+                       if (!shell) return;
+                       // A refusal is shown here: the panel is the player's own, not a developer's.
+                       if (!success) shell->ShowError(message);
+                       else ui::Show(shell->registerPanel, false);
+                       shell->OnSignIn(success, message);
+                   });
+               });
     m.registerPanel = reg;
 }
 
@@ -430,7 +448,8 @@ void BuildHud(Kit& kit, GameObject* canvas, UIManager& m, GameSceneBuilder& b) {
     }
 
     GameObject* bossRoot = kit.Group(hud, "BossHealthBarRoot", false);
-    Place(bossRoot, {{0.5f, 1.f}, {0.f, -40.f}, {900.f, 120.f}});
+    // Below the progress bar along the top edge.
+    Place(bossRoot, {{0.5f, 1.f}, {0.f, -90.f}, {900.f, 120.f}});
     m.BossNameText = kit.Value(bossRoot, "BossNameText", {{0.5f, 1.f}, {0.f, 0.f}, {900.f, 56.f}}, "", 44.f,
                                Anchor::MiddleCenter);
     GameObject* bossTrack = kit.Panel(bossRoot, "BossBar", {{0.5f, 0.f}, {0.f, 0.f}, {900.f, 44.f}}, colour::kTrack);
@@ -441,7 +460,7 @@ void BuildHud(Kit& kit, GameObject* canvas, UIManager& m, GameSceneBuilder& b) {
     m.BossHealthBarRoot = bossRoot;
 
     GameObject* banner =
-        kit.Panel(hud, "CheckPointPannel", {{0.5f, 1.f}, {0.f, -220.f}, {760.f, 190.f}}, colour::kShade, false);
+        kit.Panel(hud, "CheckPointPannel", {{0.5f, 1.f}, {0.f, -260.f}, {760.f, 190.f}}, colour::kShade, false);
     m.checkPointText = kit.Value(banner, "CheckPointText", {{0.5f, 0.5f}, {0.f, 0.f}, {740.f, 180.f}}, "", 60.f,
                                  Anchor::MiddleCenter, colour::kGold);
     m.checkPointPannel = banner;
@@ -460,22 +479,22 @@ void BuildStatePanels(Kit& kit, GameObject* canvas, UIManager& m) {
 
     GameObject* over = kit.Window(canvas, "GameOverPanel", "gameover.title", nullptr, {1200.f, 900.f});
     over->GetComponent<engine::Image>()->color = colour::kGameOver;
-    m.coin_gov = kit.Value(over, "CoinLine", {{0.5f, 1.f}, {0.f, -150.f}, {900.f, 80.f}}, "", 52.f,
+    m.coin_gov = kit.Value(over, "CoinLine", {{0.5f, 1.f}, {0.f, -130.f}, {900.f, 80.f}}, "", 52.f,
                            Anchor::MiddleCenter, colour::kGold);
-    m.totalCoin_gov = kit.Value(over, "TotalLine", {{0.5f, 1.f}, {0.f, -240.f}, {900.f, 80.f}}, "", 52.f,
+    m.totalCoin_gov = kit.Value(over, "TotalLine", {{0.5f, 1.f}, {0.f, -205.f}, {900.f, 80.f}}, "", 52.f,
                                 Anchor::MiddleCenter, colour::kGold);
-    GameObject* creditRow = kit.Panel(over, "CreditBalance", {{0.5f, 1.f}, {0.f, -340.f}, {420.f, 80.f}},
+    GameObject* creditRow = kit.Panel(over, "CreditBalance", {{0.5f, 1.f}, {0.f, -295.f}, {420.f, 80.f}},
                                       colour::kShade);
     kit.Panel(creditRow, "DiamondIcon", {{0.f, 0.5f}, {14.f, 0.f}, {56.f, 56.f}}, colour::kCredit);
     m.creditAmountGOV = kit.Value(creditRow, "CreditAmount", {{1.f, 0.5f}, {-16.f, 0.f}, {300.f, 70.f}}, "0", 44.f,
                                   Anchor::MiddleRight);
     m.creditGovText = m.creditAmountGOV;
-    m.respawnButton = kit.Button(over, "RespawnButton", {{0.5f, 1.f}, {-280.f, -470.f}, {520.f, 130.f}}, "",
+    m.respawnButton = kit.Button(over, "RespawnButton", {{0.5f, 1.f}, {-280.f, -400.f}, {520.f, 120.f}}, "",
                                  colour::kGreen, [] { NotBuiltYet::Skip("AdsManager.ShowRewardedAd"); });
     m.respawnButtonText = m.respawnButton->GetComponentInChildren<engine::Label>(true);
-    m.creditButton = kit.Button(over, "CreditButton", {{0.5f, 1.f}, {280.f, -470.f}, {520.f, 130.f}},
+    m.creditButton = kit.Button(over, "CreditButton", {{0.5f, 1.f}, {280.f, -400.f}, {520.f, 120.f}},
                                 "gameover.credit", colour::kCredit,
-                                [] { NotBuiltYet::Skip("UIManager.onUseCreditClick"); }, 40.f, colour::kDarkText);
+                                kit.Call(&UIManager::onUseCreditClick), 40.f, colour::kDarkText);
     kit.Button(over, "RestartButton", {{0.5f, 0.f}, {-280.f, 70.f}, {520.f, 120.f}}, "pause.restart",
                colour::kButton, OnRunContext(&RefHolder::OnRestart));
     kit.Button(over, "MainMenuButton", {{0.5f, 0.f}, {280.f, 70.f}, {520.f, 120.f}}, "pause.mainmenu",
@@ -587,7 +606,10 @@ void BuildSettings(Kit& kit, GameObject* canvas, UIManager& m) {
     GameObject* sound =
         kit.Window(canvas, "SoundSetting", "settings.sound", kit.Call(&UIManager::toggleSoundSettings), {1000.f, 600.f});
     kit.Text(sound, "MusicLabel", TopLeft(60.f, 170.f, 300.f, 80.f), "settings.music", 42.f, Anchor::MiddleLeft);
-    auto* audio = sound->AddComponent<AudioSettingsUI>();
+    // The settings' components live on an object that is always active, so the
+    // saved choices apply at every scene start, not when their panel first opens.
+    GameObject* keeper = kit.Object(canvas, "Settings");
+    auto* audio = keeper->AddComponent<AudioSettingsUI>();
     audio->musicSlider = kit.Slider(sound, "MusicSlider", TopLeft(380.f, 185.f, 540.f, 50.f));
     kit.Text(sound, "SfxLabel", TopLeft(60.f, 320.f, 300.f, 80.f), "settings.sfx", 42.f, Anchor::MiddleLeft);
     audio->sfxSlider = kit.Slider(sound, "SfxSlider", TopLeft(380.f, 335.f, 540.f, 50.f));
@@ -604,9 +626,9 @@ void BuildSettings(Kit& kit, GameObject* canvas, UIManager& m) {
 
     GameObject* video = kit.Window(canvas, "VideoSettingRoot", "settings.video",
                                    kit.Call(&UIManager::toggleVideoSetting), {1000.f, 560.f});
-    auto* ao = video->AddComponent<AmbientOcclusionToggle>();
+    auto* ao = keeper->AddComponent<AmbientOcclusionToggle>();
     ao->aoToggle = kit.Toggle(video, "AOToggle", TopLeft(120.f, 170.f, 760.f, 100.f), "settings.ao");
-    auto* shadows = video->AddComponent<ShadowToggle>();
+    auto* shadows = keeper->AddComponent<ShadowToggle>();
     shadows->shadowToggle = kit.Toggle(video, "ShadowToggle", TopLeft(120.f, 320.f, 760.f, 100.f), "settings.shadow");
     m.videoSettingRoot = video;
 

@@ -21,7 +21,7 @@ void buildObstacles(GameSceneBuilder& b);     // ground, running and flying pool
 void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing looks
 void buildProgress(GameSceneBuilder& b);      // point counter and HUD texts, checkpoint gate, progress bar, continue price
 void buildCoins(GameSceneBuilder& b);         // road coins and their looks, extra coin groups
-void buildProfile(GameSceneBuilder& b);       // item catalog, player profile
+void buildProfile(GameSceneBuilder& b);       // item catalog, player profile, online services
 void buildBosses(GameSceneBuilder& b);        // boss scheduler, the four bosses, minions, missiles, lava, chest
 void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
 void buildUi(GameSceneBuilder& b);            // the canvas: panels, HUD, popups, dialogs, settings; the mascot

@@ -12,6 +12,7 @@
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/bosses/BossManager.h"
+#include "game/profile/PlayerData.h"
 #include "game/track/FlyingObstacles.h"
 #include "game/track/LightingManager.h"
 #include "game/track/ObstacleReuser.h"
@@ -121,7 +122,7 @@ bool LevelControls::SetCurrentRank(const std::string& playerRank) {
         return false;
     }
     rankMultipler_ = *multiplier;
-    NotBuiltYet::Skip("PlayerData.rankMultipler");
+    if (PlayerData* profile = PlayerData::Instance()) profile->rankMultipler = *multiplier;
     // The fade that lifts the black start-up cover runs on the shell.
     if (UIManager* shell = UIManager::Instance()) engine::StartRoutine(*shell, shell->fadeInAndOut(kFadeDuration));
     // Two staged builds side by side would each set the pools up again.

@@ -1,3 +1,5 @@
+#include "game/profile/PlayerData.h"
+#include "game/online/OnlineManager.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -15,9 +18,12 @@
 #include "game/effects/AudioManager.h"
 #include "game/run/GameManager.h"
 #include "engine/l10n/Localization.h"
+#include "engine/services/ServiceSettings.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/ui/LocalizedLabel.h"
 #include "game/ui/UiShared.h"
+#include "game/online/OnlineManager.h"
+#include "game/profile/PlayerData.h"
 
 namespace game {
 
@@ -47,7 +53,8 @@ void UIManager::Start() {
         subscribed_ = true;
         HandleGameStateChanged(manager->CurrentState());
     }
-    if (!NotBuiltYet::Read("OnlineManager.IsLoggedIn", false)) {
+    OnlineManager* online = OnlineManager::Instance();
+    if (!online || !online->IsLoggedIn()) {
         ui::Show(loginPanel, true);
         return;
     }
@@ -124,7 +131,7 @@ void UIManager::HideError() {
 void UIManager::UpdateText(int heart, int /*coin*/, const std::string& /*rankStr*/, const std::string& name,
                            float maxDistance, int maxHeart, int rankingAll) {
     updateAllCoin();
-    ui::SetText(rank, std::to_string(NotBuiltYet::Read("PlayerData.level", 0)));
+    ui::SetText(rank, std::to_string(PlayerData::Instance() ? PlayerData::Instance()->level : 0));
     // Player names are shown as typed, never as markup.
     ui::SetText(username, engine::Label::EscapeRichText(name));
     ui::SetText(maxDistanceText, engine::Format::FormatF(maxDistance, 2) + " M.");
@@ -135,8 +142,9 @@ void UIManager::UpdateText(int heart, int /*coin*/, const std::string& /*rankStr
 }
 
 void UIManager::updateAllCoin() {
-    const std::string coin = std::to_string(NotBuiltYet::Read("PlayerData.coin", 0));
-    const std::string credit = std::to_string(NotBuiltYet::Read("PlayerData.credit", 0));
+    PlayerData* profile = PlayerData::Instance();
+    const std::string coin = std::to_string(profile ? profile->coin : 0);
+    const std::string credit = std::to_string(profile ? profile->credit : 0);
     for (auto* label : {&coinAmount, &coinShopText, &coinCharacterSelect}) ui::SetText(*label, coin);
     for (auto* label : {&creditText, &creditShopText, &creditGovText, &creditCharacterSelect})
         ui::SetText(*label, credit);
@@ -148,13 +156,14 @@ void UIManager::UpdateRankingOverall(int rankingAll) {
 
 void UIManager::RewriteHeartInput() {
     ui::SetText(heartInput,
-                std::to_string(amountInput) + "/" + std::to_string(NotBuiltYet::Read("PlayerData.maxHeart", 0)));
+                std::to_string(amountInput) + "/" + std::to_string(PlayerData::Instance() ? PlayerData::Instance()->maxHeart : 0));
 }
 
 void UIManager::IncreaseHeartInput() {
     ui::Click(3);
-    const int life = NotBuiltYet::Read("PlayerData.life", 0);
-    const int maxHeart = NotBuiltYet::Read("PlayerData.maxHeart", 0);
+    PlayerData* profile = PlayerData::Instance();
+    const int life = profile ? profile->life : 0;
+    const int maxHeart = profile ? profile->maxHeart : 0;
     const int cap = life < maxHeart ? life : maxHeart;
     if (amountInput < cap) {
         ++amountInput;
@@ -189,11 +198,34 @@ engine::Routine UIManager::LoginGuard(engine::Ref<UIManager> self) {
     self->isInProcess = false;
 }
 
-void UIManager::bypassLogin() { NotBuiltYet::Skip("OnlineManager.Login"); }
+void UIManager::bypassLogin() {
+    OnlineManager* online = OnlineManager::Instance();
+    if (!online) {
+        engine::Log::Error("bypassLogin: no online manager");
+        return;
+    }
+    // The developer test account is a setting of the local services, never a literal.
+    const engine::DeveloperAccount account = engine::DeveloperAccount::Load(engine::Application::dataPath());
+    engine::Ref<UIManager> self(this);
+    online->Login(account.email, account.password, [self](bool success, const std::string& message) {
+        if (self) self->OnSignIn(success, message);
+    });
+}
+
+void UIManager::OnSignIn(bool success, const std::string& message) {
+    if (!success) {
+        engine::Log::Error("❌ Login failed: " + message);
+        return;
+    }
+    engine::Log::Info("✅ Login success");
+    TurnOffLogin();
+    if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::MainMenu);
+    OpenMainMenu();
+}
 
 void UIManager::OnLogoutGoogleClicked() {
     ui::Click(1);
-    NotBuiltYet::Skip("OnlineManager.LogoutGoogleMobile");
+    if (OnlineManager* online = OnlineManager::Instance()) online->LogoutGoogleMobile();
     if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::Login);
     engine::SceneManager::ReloadActiveScene();
 }

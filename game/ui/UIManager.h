@@ -144,6 +144,8 @@ public:
     void UpdateRankingOverall(int rankingAll);
     void OnGoogleLoginClicked();
     void bypassLogin();
+    // The sign-in buttons' callback: on success the login slide and the menu.
+    void OnSignIn(bool success, const std::string& message);
     void OnLogoutGoogleClicked();
     void OpenRegister();
     void CloseRegister();
@@ -183,6 +185,8 @@ public:
     void CloseBossHealthBar();
     void ShowBossDamage(engine::Vec3 worldPos, int damage, bool isCritical);
     void toggleCheckPoint();
+    // "CHECKPOINT" over the total score rounded down to a multiple of 100.
+    static std::string CheckpointText(float totalScore);
     void borrowCheckPoint(const std::string& text);
     void StartRedScreen();
     void ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop);
@@ -194,6 +198,12 @@ public:
     void StartGameButton();
     engine::Routine MoveForwardSmooth(engine::Ref<engine::GameObject> obj, float forwardDistance, float duration);
     void FillGameOverPanel();
+    // The credit continue: the price goes to the server, which answers with
+    // the signed change; a success uses one continue.
+    void onUseCreditClick();
+    static int CreditContinuePrice(float totalScore);
+    // Both continue buttons, locked while a continue is pending.
+    void SetContinueButtons(bool usable);
     // The game-over coin multiplier from the runner's position along the track.
     static int CoinMultiplier(float z, float highestScoreGlobal);
 

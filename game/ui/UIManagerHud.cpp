@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UITrace.h"
+#include "game/profile/ItemData.h"
 #include "game/effects/AudioManager.h"
 #include "game/progress/PointInfo.h"
 #include "game/run/NotBuiltYet.h"
@@ -24,6 +25,14 @@
 namespace game {
 
 namespace {
+
+// The reward popup's item line: the catalog's localised name, the id when the
+// catalog has no such item.
+std::string DropName(int itemId) {
+    const ItemData* catalog = ItemData::Instance();
+    const ItemInfo* info = catalog ? catalog->GetItemInfo(itemId) : nullptr;
+    return info ? info->GetLocalizeName() : std::to_string(itemId);
+}
 
 // (255, 235, 4), fully opaque.
 constexpr engine::Vec4 kCriticalColor{1.f, 235.f / 255.f, 4.f / 255.f, 1.f};
@@ -88,10 +97,13 @@ engine::Routine UIManager::HideAfter(engine::Ref<engine::GameObject> panel, floa
 void UIManager::toggleCheckPoint() {
     ui::Show(checkPointPannel, true);
     engine::StartRoutine(*this, HideAfter(checkPointPannel, kBannerSeconds));
-    const float total = PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f;
+    ui::SetText(checkPointText, CheckpointText(PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f));
+}
+
+std::string UIManager::CheckpointText(float totalScore) {
     // The remainder keeps the total's sign, as the banner has always shown it.
-    const int shown = static_cast<int>(std::floor(total - std::fmod(total, 100.f)));
-    ui::SetText(checkPointText, "CHECKPOINT\n" + std::to_string(shown));
+    const int shown = static_cast<int>(std::floor(totalScore - std::fmod(totalScore, 100.f)));
+    return "CHECKPOINT\n" + std::to_string(shown);
 }
 
 void UIManager::borrowCheckPoint(const std::string& text) {
@@ -147,7 +159,7 @@ void UIManager::ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop) {
             engine::Log::Warning("⚠️ ไอเทม " + std::to_string(itemIdDrop) + " ไม่มีรูปที่ใช้ได้");
         }
         if (copy) engine::Destroy(copy);
-        ui::SetText(itemDropText, "+" + NotBuiltYet::Read("ItemData.GetLocalizeName", std::to_string(itemIdDrop)));
+        ui::SetText(itemDropText, "+" + DropName(itemIdDrop));
     } else {
         ui::Show(background, true);
         ui::Show(backgroundWithItem, false);

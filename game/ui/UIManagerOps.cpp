@@ -53,6 +53,7 @@ const std::pair<const char*, Member> kPlainOperations[] = {
     {"StartRedScreen", &UIManager::StartRedScreen},
     {"CallPlayFunction", &UIManager::CallPlayFunction},
     {"StartGameButton", &UIManager::StartGameButton},
+    {"onUseCreditClick", &UIManager::onUseCreditClick},
 };
 
 // An operation body that receives the live shell and the arguments.
@@ -171,8 +172,10 @@ void UIManager::RegisterOperations() {
     using engine::Operations;
     registered_ = true;
     engine::Ref<UIManager> self(this);
-    for (const auto& [name, member] : kPlainOperations) {
-        const std::string full = std::string("UIManager.") + name;
+    for (const auto& entry : kPlainOperations) {
+        // A plain copy: a structured binding cannot be captured (clang 14).
+        const Member member = entry.second;
+        const std::string full = std::string("UIManager.") + entry.first;
         Operations::Register(full, [self, member, full](const Json& args, std::string* err) {
             if (!engine::ArgCount(args, 0, err)) return false;
             if (!self) {
@@ -231,7 +234,7 @@ void UIManager::RegisterOperations() {
 void UIManager::UnregisterOperations() {
     using engine::Operations;
     registered_ = false;
-    for (const auto& [name, member] : kPlainOperations) Operations::Unregister(std::string("UIManager.") + name);
+    for (const auto& entry : kPlainOperations) Operations::Unregister(std::string("UIManager.") + entry.first);
     for (const ArgOperation& op : ArgOperations()) Operations::Unregister(std::string("UIManager.") + op.name);
     Operations::UnregisterSection("ui");
 }

@@ -10,6 +10,9 @@
 #include "engine/l10n/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/progress/IsoTime.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/profile/PlayerData.h"
 #include "game/effects/AudioManager.h"
 #include "game/progress/MoveCheckpoint.h"
 #include "game/progress/PointInfo.h"
@@ -20,6 +23,10 @@
 #include "game/run/RefHolder.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
+#include "game/online/OnlineManager.h"
+#include "game/profile/PlayerData.h"
+#include "game/progress/FinishTrigger.h"
+#include "game/progress/IsoTime.h"
 
 namespace game {
 
@@ -92,11 +99,54 @@ void UIManager::CallPlayFunction() {
         engine::StartRoutine(*this, MoveForwardSmooth(Zorbel, kZorbelDistance, kZorbelSeconds));
         CrossFadeRun(Zorbel.get(), 0.1f);
     }
-    NotBuiltYet::Skip("FinishTrigger.sessionStartTime");
+    if (FinishTrigger* record = FinishTrigger::Instance()) record->sessionStartTime = IsoTime::UtcNow();
     ui::Show(mainMenu, false);
-    NotBuiltYet::Skip("FinishTrigger.heartStart");
+    if (FinishTrigger* record = FinishTrigger::Instance()) record->heartStart = info ? info->maxLife : 0;
     if (auto* audio = AudioManager::Instance()) audio->StartPlaying();
-    NotBuiltYet::Skip("OnlineManager.LoadHighestScore");
+    if (OnlineManager* online = OnlineManager::Instance()) online->LoadHighestScore();
+}
+
+int UIManager::CreditContinuePrice(float totalScore) {
+    // Cut to a whole number first, then whole hundred-thousands: 1 below 100,000.
+    const int total = static_cast<int>(totalScore);
+    return 1 + total / 100000;
+}
+
+void UIManager::onUseCreditClick() {
+    RefHolder* context = RefHolder::Instance();
+    OnlineManager* online = OnlineManager::Instance();
+    // One continue at a time: both continue buttons stay locked while this one
+    // waits for the server, and a continue needs GameOver with continues left.
+    if (!context || !online || !context->BeginContinue()) {
+        engine::Log::Warning("Credit continue refused: no continue can start now");
+        return;
+    }
+    const float total = PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f;
+    SetContinueButtons(false);
+    const int change = -CreditContinuePrice(total);
+    engine::Ref<UIManager> self(this);
+    online->SubmitCreditChange(change, [self](bool success, const std::string& message, int changed) {
+        engine::Log::Info("creditHandle: " + message);
+        RefHolder* run = RefHolder::Instance();
+        if (success) {
+            engine::Log::Info("Credit changed by " + std::to_string(changed));
+            if (PlayerData* profile = PlayerData::Instance()) profile->credit += changed;
+            if (run) run->OnRespawn();
+        } else {
+            if (run) run->CancelContinue();
+            if (self) self->ShowError(message);
+        }
+        if (self) self->SetContinueButtons(true);
+    });
+    engine::Log::Info("Done credit");
+}
+
+void UIManager::SetContinueButtons(bool usable) {
+    // With no continues left the game-over filling has locked them for good.
+    RefHolder* context = RefHolder::Instance();
+    const bool left = context && context->RespawnAmount > 0;
+    if (respawnButton) respawnButton->interactable = usable && left;
+    if (creditButton) creditButton->interactable = usable && left;
 }
 
 void UIManager::StartGameButton() {
@@ -142,11 +192,12 @@ void UIManager::FillGameOverPanel() {
     }
     ui::Show(fadeOut, true);
     const float z = context && context->thePlayer ? context->thePlayer->transform().position().z : 0.f;
-    const int multiplier = CoinMultiplier(z, NotBuiltYet::Read("PlayerData.highestScoreGlobal", 0.f));
+    PlayerData* profile = PlayerData::Instance();
+    const int multiplier = CoinMultiplier(z, profile ? profile->highestScoreGlobal : 0.f);
     const int coins = PointInfo::coinCount;
     ui::SetText(coin_gov, "Coins : " + std::to_string(coins) + " X" + std::to_string(multiplier));
     ui::SetText(totalCoin_gov, "Total : " + std::to_string(multiplier * coins));
-    ui::SetText(creditAmountGOV, std::to_string(NotBuiltYet::Read("PlayerData.credit", 0)));
+    ui::SetText(creditAmountGOV, std::to_string(profile ? profile->credit : 0));
 }
 
 }  // namespace game

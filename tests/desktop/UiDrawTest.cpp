@@ -221,10 +221,15 @@ TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {
 
         // Button: its colour in its rect, and not at its place mirrored top to bottom.
         const Box bb = BoxOf(br, img);
-        EXPECT_GT(Share(img, {bb.x0 + 2, bb.y0 + 2, bb.x1 - 2, bb.y1 - 2},
+        // Above its raised lip (at most 8 px along the bottom edge, darker).
+        EXPECT_GT(Share(img, {bb.x0 + 2, bb.y0 + 10, bb.x1 - 2, bb.y1 - 2},
                         [](const Vec3& c) { return Near(c, kButton, kColorTol); }),
                   0.99f)
             << "button colour in its rect";
+        EXPECT_GT(Share(img, {bb.x0 + 2, bb.y0, bb.x1 - 2, bb.y0 + 1},
+                        [](const Vec3& c) { return Near(c, kButton * 0.55f, kColorTol); }),
+                  0.9f)
+            << "a pressable button has a darker lip along its bottom edge";
         const Box mirrored{bb.x0, img.height - bb.y1, bb.x1, img.height - bb.y0};
         EXPECT_LT(Share(img, mirrored, [](const Vec3& c) { return Near(c, kButton, 0.1f); }), 0.01f)
             << "the button is drawn flipped upside down";

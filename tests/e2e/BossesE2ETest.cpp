@@ -3,29 +3,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/TraceLines.h"
 #include "tests/e2e/SeenTutorials.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded()) records.push_back(std::move(r));
-    }
-    return records;
-}
 
 // A run meets the four bosses in turn, each brought in by the script. The
 // operation takes each down to a few points of health, then the runner's own
@@ -86,7 +77,7 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
     int lastCoins = -1, lastChests = 0;
     std::vector<int> coinSteps;
     std::vector<std::string> met;  // the fighting boss, each time it changes
-    for (const Json& r : ReadLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(trace)) {
         if (r.value("kind", "") != "snapshot" || !r.contains("bosses")) continue;
         const Json& b = r["bosses"];
         const double t = r.value("t", 0.0);
@@ -130,7 +121,7 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
     EXPECT_TRUE(end["bosses"]["chests"].empty());
     // The drops the log names, in order, are the run record's list.
     std::vector<int> logged;
-    for (const Json& r : ReadLines(trace))
+    for (const Json& r : e2e::ReadTraceLines(trace))
         if (r.value("kind", "") == "log") {
             const std::string text = r.value("text", "");
             const std::string said = "ไอเทมที่ดรอป: ";

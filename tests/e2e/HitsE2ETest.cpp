@@ -8,23 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/TraceLines.h"
 #include "tests/e2e/SeenTutorials.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded()) records.push_back(std::move(r));
-    }
-    return records;
-}
 
 // A run with the level built and no input: the runner meets the obstacle
 // pools' hazards until its last life; the crash second comes before GameOver;
@@ -54,7 +44,7 @@ TEST(HitsE2ETest, LivesFallToGameOverAndTheContinueResumesTheRun) {
     double crashAt = -1, gameOverAt = -1, playingAgainAt = -1;
     int lastLife = -1, drops = 0, lowest = 99;
     double firstDropAt = -1;
-    for (const Json& r : ReadLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(trace)) {
         const std::string kind = r.value("kind", "");
         const double t = r.value("t", 0.0);
         if (kind == "log" && r.value("text", "").find("Player crashed") != std::string::npos && crashAt < 0)

@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/platform/sdl/TextWrap.h"
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -75,19 +77,23 @@ TTF_Font* TextRenderer::FontFor(int pixelSize) {
     return f;
 }
 
-const TextBlock* TextRenderer::Get(std::string_view text, int pixelSize, bool richText) {
+const TextBlock* TextRenderer::Get(std::string_view text, int pixelSize, bool richText, int wrapWidth) {
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 4, 256);
+    wrapWidth = std::max(0, wrapWidth);
     key_.clear();
     char num[16];
     auto r = std::to_chars(num, num + sizeof num, pixelSize);
+    key_.append(num, r.ptr);
+    key_.push_back('w');
+    r = std::to_chars(num, num + sizeof num, wrapWidth);
     key_.append(num, r.ptr);
     key_.push_back(richText ? 'r' : 'p');
     key_.append(text);
     auto it = blocks_.find(key_);
     if (it == blocks_.end()) {
         TextBlock b;
-        if (!Build(text, pixelSize, richText, &b)) {
+        if (!Build(text, pixelSize, richText, wrapWidth, &b)) {
             Free(b);
             return nullptr;
         }
@@ -97,7 +103,7 @@ const TextBlock* TextRenderer::Get(std::string_view text, int pixelSize, bool ri
     return it->second.runs.empty() ? nullptr : &it->second;
 }
 
-bool TextRenderer::Build(std::string_view text, int pixelSize, bool richText, TextBlock* out) {
+bool TextRenderer::Build(std::string_view text, int pixelSize, bool richText, int wrapWidth, TextBlock* out) {
     RichText::Parse(text, richText, static_cast<float>(pixelSize), spans_);
     TTF_Font* base = FontFor(pixelSize);
     if (!base) return false;
@@ -111,37 +117,25 @@ bool TextRenderer::Build(std::string_view text, int pixelSize, bool richText, Te
             if (!font) font = base;
             TTF_SetFontStyle(font, (span.bold ? TTF_STYLE_BOLD : 0) | (span.italic ? TTF_STYLE_ITALIC : 0));
             TTF_SetFontScriptName(font, HasThai(span.text) ? "Thai" : "Latn");
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, span.text.c_str(), SDL_Color{255, 255, 255, 255});
-            TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-            if (s) {
-                SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-                SDL_FreeSurface(s);
-                if (rgba) {
-                    TextRun run;
-                    run.width = rgba->w;
-                    run.height = rgba->h;
-                    run.x = x;
-                    run.line = line;
-                    run.hasColor = span.hasColor;
-                    run.color = span.color;
-                    glGenTextures(1, &run.texture);
-                    glBindTexture(GL_TEXTURE_2D, run.texture);
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-                    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                    x += rgba->w;
-                    out->lineHeight = std::max(out->lineHeight, rgba->h);
-                    out->runs.push_back(run);
-                    SDL_FreeSurface(rgba);
+            pieces_.clear();
+            TextWrap::Break(span.text, x, wrapWidth,
+                            [font, this](std::string_view piece) {
+                                measureText_.assign(piece);
+                                int w = 0, h = 0;
+                                if (TTF_SizeUTF8(font, measureText_.c_str(), &w, &h) != 0) return 0;
+                                return w;
+                            },
+                            pieces_);
+            for (const WrapPiece& piece : pieces_) {
+                if (piece.newLineBefore) {
+                    ++line;
+                    x = 0;
+                    out->lineWidths.push_back(0);
                 }
-            } else {
-                Log::Warning(std::string("text: cannot render a run: ") + TTF_GetError());
+                if (!piece.text.empty()) RenderRun(font, piece.text, span, line, x, out);
+                out->lineWidths[static_cast<size_t>(line)] = x;
             }
+            TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
         }
         out->lineWidths[static_cast<size_t>(line)] = x;
         if (span.endsLine) {
@@ -153,6 +147,39 @@ bool TextRenderer::Build(std::string_view text, int pixelSize, bool richText, Te
     out->width = *std::max_element(out->lineWidths.begin(), out->lineWidths.end());
     out->height = out->lineHeight * static_cast<int>(out->lineWidths.size());
     return true;
+}
+
+void TextRenderer::RenderRun(TTF_Font* font, const std::string& text, const TextSpan& span, int line, int& x,
+                             TextBlock* out) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) {
+        Log::Warning(std::string("text: cannot render a run: ") + TTF_GetError());
+        return;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return;
+    TextRun run;
+    run.width = rgba->w;
+    run.height = rgba->h;
+    run.x = x;
+    run.line = line;
+    run.hasColor = span.hasColor;
+    run.color = span.color;
+    glGenTextures(1, &run.texture);
+    glBindTexture(GL_TEXTURE_2D, run.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    x += rgba->w;
+    out->lineHeight = std::max(out->lineHeight, rgba->h);
+    out->runs.push_back(run);
+    SDL_FreeSurface(rgba);
 }
 
 void TextRenderer::EndFrame() {

@@ -17,6 +17,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/platform/sdl/RichText.h"
+#include "engine/platform/sdl/TextWrap.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -64,14 +65,16 @@ public:
     void Release();
 
     // The cached block for a text; null for empty text or a text that cannot be rendered.
-    const TextBlock* Get(std::string_view text, int pixelSize, bool richText);
+    // wrapWidth > 0: lines are broken to fit that many pixels (TextWrap).
+    const TextBlock* Get(std::string_view text, int pixelSize, bool richText, int wrapWidth = 0);
     // Frees blocks unused for kEvictFrames; call once per frame.
     void EndFrame();
     size_t cachedBlocks() const { return blocks_.size(); }
 
 private:
     TTF_Font* FontFor(int pixelSize);
-    bool Build(std::string_view text, int pixelSize, bool richText, TextBlock* out);
+    bool Build(std::string_view text, int pixelSize, bool richText, int wrapWidth, TextBlock* out);
+    void RenderRun(TTF_Font* font, const std::string& text, const TextSpan& span, int line, int& x, TextBlock* out);
     static void Free(TextBlock& b);
 
     std::string fontPath_;
@@ -79,6 +82,8 @@ private:
     std::unordered_map<std::string, TextBlock> blocks_;
     std::string key_;
     std::vector<TextSpan> spans_;
+    std::vector<WrapPiece> pieces_;
+    std::string measureText_;
     long long frame_ = 0;
 };
 

@@ -55,7 +55,14 @@ Vec2 TintOf(const GameObject& go, const Graphic& g) {
             const Selectable* ps = p->gameObject().GetComponent<Selectable>();
             if (ps && ps->targetGraphic.get() == &g) s = ps;
         }
-    if (!s) return Vec2(1.f);
+    if (!s) {
+        // A button's own caption fades with it when it cannot be pressed.
+        if (Transform* p = go.transform().parent())
+            if (const Selectable* ps = p->gameObject().GetComponent<Selectable>();
+                ps && dynamic_cast<const Label*>(&g) && !ps->IsInteractable())
+                return Vec2(1.f, 0.5f);
+        return Vec2(1.f);
+    }
     if (!s->IsInteractable()) return Vec2(0.78f, 0.5f);
     if (s->isPointerDown()) return Vec2(0.78f, 1.f);
     if (s->isPointerInside()) return Vec2(0.96f, 1.f);
@@ -182,6 +189,11 @@ void UiRenderer::DrawGraphic(GameObject& go, Graphic& g, const UIRect& r) {
     } else {
         Quad(r.x, r.y, r.x + r.width, r.y + r.height, color);
     }
+    if (const Button* b = go.GetComponent<Button>(); b && b->targetGraphic.get() == &g && !b->isPointerDown()) {
+        // Raised: a darker lip along the bottom edge, gone while pressed in.
+        const float lip = std::min(8.f, std::max(2.f, r.height * 0.08f));
+        Quad(r.x, r.y, r.x + r.width, r.y + lip, Vec4(Vec3(color) * 0.55f, color.a));
+    }
     if (const Slider* s = go.GetComponent<Slider>()) {
         float t = std::clamp(s->normalizedValue(), 0.f, 1.f);
         if (!std::isfinite(t)) t = 0.f;
@@ -189,6 +201,18 @@ void UiRenderer::DrawGraphic(GameObject& go, Graphic& g, const UIRect& r) {
         Quad(r.x, r.y, r.x + r.width * t, r.y + r.height, fill);
         float hx = r.x + r.width * t, hw = std::max(4.f, r.height * 0.5f);
         Quad(hx - hw * 0.5f, r.y - r.height * 0.25f, hx + hw * 0.5f, r.y + r.height * 1.25f, Vec4(1.f, 1.f, 1.f, color.a));
+        // The value itself, as a percentage of the range, inside the right end.
+        const int percent = static_cast<int>(std::lround(t * 100.f));
+        valueText_.assign(std::to_string(percent));
+        valueText_.push_back('%');
+        const int px = std::max(8, static_cast<int>(r.height * 0.7f));
+        if (const TextBlock* block = text_.Get(valueText_, px, false))
+            for (const TextRun& run : block->runs) {
+                const float x = std::floor(r.x + r.width - static_cast<float>(block->width) - 6.f + static_cast<float>(run.x));
+                const float y = std::floor(r.y + (r.height + static_cast<float>(run.height)) * 0.5f);
+                Quad(x, y - static_cast<float>(run.height), x + static_cast<float>(run.width), y,
+                     Vec4(1.f, 1.f, 1.f, color.a), run.texture);
+            }
     }
     if (const Toggle* t = go.GetComponent<Toggle>(); t && !t->graphic.get() && t->isOn()) {
         float inset = std::min(r.width, r.height) * 0.25f;
@@ -200,7 +224,9 @@ void UiRenderer::DrawLabel(GameObject& go, Label& label, const UIRect& r, const 
     const float scale = RectTransform::ScaleFactorOf(go);
     const int pixels = static_cast<int>(std::lround(label.fontSize * scale));
     const std::string& text = label.text();
-    const TextBlock* block = text.empty() ? nullptr : text_.Get(text, pixels, label.richText);
+    // Labels wrap inside their box: lines break at the rectangle's width.
+    const int wrap = static_cast<int>(std::floor(r.width));
+    const TextBlock* block = text.empty() ? nullptr : text_.Get(text, pixels, label.richText, wrap);
 
     const float fx = AnchorFractionX(label.alignment), fy = AnchorFractionY(label.alignment);
     const float blockH = block ? static_cast<float>(block->height) : static_cast<float>(pixels);

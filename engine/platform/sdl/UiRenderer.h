@@ -8,11 +8,15 @@
 //               or radially (clockwise from the top) by fillAmount. Sprites
 //               are drawn as their colour (no image files are loaded).
 //   Label       rich-text runs through TextRenderer, aligned in its rect by
-//               its TextAnchor, one line per '\n' (no word wrap); an Outline
-//               draws a copy offset by its effectDistance behind it.
+//               its TextAnchor, lines at '\n' and wrapped to the rect's width
+//               (TextWrap); an Outline draws a copy offset by its
+//               effectDistance behind it.
 //   Selectable  the target graphic tinted: hover 0.96, pressed 0.78,
-//               not interactable 0.78 at half alpha.
-//   Slider      a fill of its value across its rect and a handle.
+//               not interactable 0.78 at half alpha (a button's caption at
+//               half alpha too). A button has a darker lip along its bottom
+//               edge while it is not pressed, so it looks raised.
+//   Slider      a fill of its value across its rect, a handle, and the value
+//               as a percentage inside its right end.
 //   Toggle      without a check-mark graphic: a mark while on.
 //   InputField  a blinking caret after its text while focused.
 // World-space canvases and disabled Canvas components are skipped.
@@ -59,6 +63,7 @@ private:
     TextRenderer text_;
     std::vector<Canvas*> order_;
     std::vector<float> fan_;
+    std::string valueText_;  // a slider's value, reused each frame
     double time_ = 0.0;
     bool ready_ = false;
 };

@@ -1,6 +1,7 @@
 // Creation order, activation, enable/disable, destroy and lookups.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,54 @@ TEST_F(LifecycleTest, InstantiateWakesAtOnceAndStartsBeforeFirstUpdate) {
     EXPECT_EQ(log, (std::vector<std::string>{"coin.Awake", "coin.OnEnable"}));
     Frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"coin.Awake", "coin.OnEnable", "coin.Start", "coin.Update"}));
+}
+
+// Records the world pose its object has when it wakes (followers that keep
+// their enable position rely on it).
+struct PoseProbe : Component {
+    Vec3 awakePosition{-1.f}, enablePosition{-1.f};
+    Quat awakeRotation{0.f, 0.f, 0.f, 0.f};
+    void Awake() override {
+        awakePosition = transform().position();
+        awakeRotation = transform().rotation();
+    }
+    void OnEnable() override { enablePosition = transform().position(); }
+};
+
+struct PoseCase {
+    const char* label;
+    bool withParent;
+    bool worldPositionStays;
+    Vec3 expectedWorld;
+};
+
+TEST_F(LifecycleTest, InstantiatePlacesTheCopyBeforeItWakes) {
+    auto prefab = MakePrefab("Follower", [](GameObject& root) {
+        root.transform().SetPosition(Vec3(9, 9, 9));  // the template's own pose
+        root.AddComponent<PoseProbe>();
+    });
+    GameObject* parent = nullptr;
+    world.BuildScene("s", [&](World& w) {
+        parent = w.CreateGameObject("Track");
+        parent->transform().SetPosition(Vec3(0, 0, 100));
+    });
+    const Quat turned = QuatFromEuler(Vec3(0, 90, 0));
+    const PoseCase cases[] = {
+        {"no parent", false, true, Vec3(1, 2, 3)},
+        {"parent, world pose kept", true, true, Vec3(1, 2, 3)},
+        {"parent, local pose", true, false, Vec3(1, 2, 103)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameObject* copy = Instantiate(prefab, Vec3(1, 2, 3), turned, c.withParent ? &parent->transform() : nullptr,
+                                       c.worldPositionStays);
+        ASSERT_NE(copy, nullptr);
+        auto* probe = copy->GetComponent<PoseProbe>();
+        EXPECT_NEAR(glm::distance(probe->awakePosition, c.expectedWorld), 0.f, 1e-4f);
+        EXPECT_NEAR(glm::distance(probe->enablePosition, c.expectedWorld), 0.f, 1e-4f);
+        EXPECT_NEAR(std::abs(glm::dot(probe->awakeRotation, turned)), 1.f, 1e-4f);
+        EXPECT_NEAR(glm::distance(copy->transform().position(), c.expectedWorld), 0.f, 1e-4f);
+    }
 }
 
 TEST_F(LifecycleTest, HierarchyWorldPoseAndPathLookup) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -135,6 +136,33 @@ TEST_F(RoutineTest, ParentWaitsForChildToFinish) {
     EXPECT_TRUE(order.empty());
     Frames(4);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(RoutineTest, AwaitingParentsResumeInTheFrameTheSubRoutineEnds) {
+    // The grandchild starts last, so it is stepped after the routines that
+    // await it: they still resume in its last frame, each after the one it awaits.
+    std::vector<std::pair<std::string, long long>> ends;
+    auto frame = [&] { return world.time().frameCount; };
+    auto grandchild = [&]() -> Routine {
+        co_await Seconds(0.03f);
+        ends.emplace_back("grandchild", frame());
+    };
+    auto child = [&]() -> Routine {
+        co_await StartRoutine(*other, grandchild());
+        ends.emplace_back("child", frame());
+    };
+    auto parent = [&]() -> Routine {
+        co_await StartRoutine(*host, child());
+        ends.emplace_back("parent", frame());
+    };
+    StartRoutine(*host, parent());
+    Frames(6);
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[0].first, "grandchild");
+    EXPECT_EQ(ends[1].first, "child");
+    EXPECT_EQ(ends[2].first, "parent");
+    EXPECT_EQ(ends[1].second, ends[0].second);
+    EXPECT_EQ(ends[2].second, ends[0].second);
 }
 
 TEST_F(RoutineTest, DiesWithHostDeactivationButNotWithComponentDisable) {

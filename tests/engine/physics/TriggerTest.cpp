@@ -200,6 +200,47 @@ TEST_F(TriggerTest, HookDestroyingItsOwnObjectStopsDeliveryToIt) {
     Frames(1);
 }
 
+enum class FirstHandlerAct { DeactivateSecond, DestroySecond, DisableSecondCollider, DeactivateItself };
+
+struct SecondSideCase {
+    const char* label;
+    FirstHandlerAct act;
+    bool secondTold;
+};
+
+TEST_F(TriggerTest, SecondSideIsToldOnlyIfTheFirstHandlerLeftItInPlay) {
+    const SecondSideCase cases[] = {
+        {"second deactivated", FirstHandlerAct::DeactivateSecond, false},
+        {"second pending destruction", FirstHandlerAct::DestroySecond, false},
+        {"second's collider disabled", FirstHandlerAct::DisableSecondCollider, false},
+        {"first deactivated itself", FirstHandlerAct::DeactivateItself, true},
+    };
+    float x = 0.f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        x += 50.f;
+        // Built first, so told first.
+        GameObject* coin = Box("Coin", Vec3(x, 0, 0), true, false);
+        GameObject* player = Box("Player", Vec3(x + 0.5f, 0, 0), false, true);
+        Ref<GameObject> coinRef = coin, playerRef = player;
+        int told = 0;
+        Log(player).onEnter = [&told](Collider&) { ++told; };
+        Log(coin).onEnter = [&, act = c.act, coinRef, playerRef](Collider&) {
+            switch (act) {
+                case FirstHandlerAct::DeactivateSecond: playerRef->SetActive(false); break;
+                case FirstHandlerAct::DestroySecond: world.Destroy(playerRef.get()); break;
+                case FirstHandlerAct::DisableSecondCollider: playerRef->GetComponent<BoxCollider>()->SetEnabled(false); break;
+                case FirstHandlerAct::DeactivateItself: coinRef->SetActive(false); break;
+            }
+        };
+        Frames(1);
+        EXPECT_EQ(Log(coin).entered, (std::vector<std::string>{"Player"}));
+        EXPECT_EQ(told, c.secondTold ? 1 : 0);
+        if (coinRef) world.DestroyImmediate(coinRef.get());
+        if (playerRef) world.DestroyImmediate(playerRef.get());
+    }
+}
+
 TEST_F(TriggerTest, ShrunkCapsulePassesUnderAndRegrowingEnters) {
     GameObject* runner = world.CreateGameObject("Runner");
     runner->AddComponent<Rigidbody>()->SetIsKinematic(true);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -53,12 +52,6 @@ protected:
         for (const auto& line : logs)
             if (line == text) return true;
         return false;
-    }
-    int Plays(const std::string& clip) {
-        int n = 0;
-        for (const auto& e : world.GetSystem<engine::AudioSystem>().events())
-            if (e.kind != engine::AudioEventKind::Stop && e.clipName() == clip) ++n;
-        return n;
     }
 
     int sink = 0;
@@ -144,11 +137,11 @@ TEST_F(ProgressTest, GateIsPlacedAheadAndCrossingItMovesItToTheNextPoint) {
     points->innitPoint(7400);
     PlaceRunner(0.f);
     Step();
-    const int victories = Plays("victory");
+    const int victories = SoundPlays("victory");
     gate->setNewCheckPoint();
     EXPECT_FLOAT_EQ(gate->nextCheckpoint, 2500.f);
     EXPECT_FLOAT_EQ(gate->transform().position().z, 2500.f);
-    EXPECT_EQ(Plays("victory"), victories + 1);
+    EXPECT_EQ(SoundPlays("victory"), victories + 1);
     EXPECT_TRUE(Logged("SET NEW CHECKPOINTS!!!(0.00, 0.00, 2500.00)"));
     PlayerProgressUI* bar = PlayerProgressUI::Instance();
     ASSERT_NE(bar, nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/Prefs.h"
@@ -46,6 +47,13 @@ protected:
     static int Recorded(const std::string& operation) {
         const auto& calls = NotBuiltYet::recorded();
         return static_cast<int>(std::count(calls.begin(), calls.end(), operation));
+    }
+    // Plays (own clip or one-shot) of the named clip recorded so far.
+    int SoundPlays(const std::string& clip) {
+        int n = 0;
+        for (const auto& e : world.GetSystem<engine::AudioSystem>().events())
+            if (e.kind != engine::AudioEventKind::Stop && e.clipName() == clip) ++n;
+        return n;
     }
     static std::vector<std::string> TakeRecorded() {
         std::vector<std::string> calls = NotBuiltYet::recorded();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/online/OnlineManager.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
 #include "tests/game/run/RunCoreFixture.h"
@@ -27,10 +29,22 @@ public:
                 calls_.push_back("record written");
             calls_.push_back("sound " + fields.value("clip", std::string()));
         });
+        logSink_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
+            if (text.rfind("Loading player data", 0) != 0) return;
+            Flush();
+            calls_.push_back("profile read");
+        });
         seen_ = NotBuiltYet::recorded().size();
     }
-    ~CallSequence() { engine::Trace::RemoveSink(sink_); }
+    ~CallSequence() {
+        engine::Trace::RemoveSink(sink_);
+        engine::Log::RemoveSink(logSink_);
+    }
     bool watchRecord = false;
+    int Count(const std::string& call) {
+        Flush();
+        return static_cast<int>(std::count(calls_.begin(), calls_.end(), call));
+    }
     std::vector<std::string> Take() {
         Flush();
         return std::exchange(calls_, {});
@@ -42,6 +56,7 @@ private:
         for (; seen_ < r.size(); ++seen_) calls_.push_back(r[seen_]);
     }
     int sink_ = 0;
+    int logSink_ = 0;
     size_t seen_ = 0;
     std::vector<std::string> calls_;
 };
@@ -64,7 +79,7 @@ struct SideEffectCase {
 TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
     const std::vector<SideEffectCase> cases = {
         {GameState::Login, GameState::MainMenu,
-         {"AdsManager.SetFullScreenMode", "OnlineManager.LoadPlayerDataFromStore"}, 0.5f},
+         {"AdsManager.SetFullScreenMode", "profile read"}, 0.5f},
         {GameState::MainMenu, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
         {GameState::GameOver, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
         {GameState::Playing, GameState::GameOver,
@@ -170,8 +185,10 @@ TEST_F(StateTest, TogglePauseSwapsPlayingAndPausedAndOnlyClicksElsewhere) {
 TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothScenes) {
     engine::SceneRegistry::Register(7, "ManagerOnly", [](engine::World& w) {
         w.CreateGameObject("Managers")->AddComponent<GameManager>();
+        w.CreateGameObject("Online")->AddComponent<OnlineManager>();
     });
     world.LoadSceneNow(7);
+    CallSequence sequence;
     engine::Ref<GameManager> outgoing(GameManager::Instance());
     outgoing->SetGameState(GameState::Playing);
     outgoing->SetGameState(GameState::Paused);
@@ -181,7 +198,7 @@ TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothSce
     outgoing->BackToMainMenu();
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
     EXPECT_EQ(outgoing->CurrentState(), GameState::MainMenu);
-    EXPECT_EQ(Recorded("OnlineManager.LoadPlayerDataFromStore"), 1);
+    EXPECT_EQ(sequence.Count("profile read"), 1);
     EXPECT_TRUE(outgoing) << "the reload applies only at the end of the frame";
 
     Step();
@@ -191,7 +208,7 @@ TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothSce
     EXPECT_EQ(rebuilt->CurrentState(), GameState::Login);
     // The rebuilt scene's UI shell sets MainMenu again when it starts.
     rebuilt->SetGameState(GameState::MainMenu);
-    EXPECT_EQ(Recorded("OnlineManager.LoadPlayerDataFromStore"), 2);
+    EXPECT_EQ(sequence.Count("profile read"), 2) << "the kept online manager reads again";
 }
 
 TEST_F(StateTest, OperationsTakeAStateByNameOrNumberAndRejectOthers) {

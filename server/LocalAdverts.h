@@ -1,0 +1,46 @@
+#pragma once
+// The phone build's advertising service, played locally: initialising
+// succeeds, a load fills at once, and a show of a loaded unit starts and
+// completes (watched to the end) in the following frames. A unit not loaded
+// fails to show with NotReady. Tests can make the next shows end skipped.
+#include <set>
+#include <string>
+
+#include <optional>
+
+#include "engine/services/AdvertService.h"
+#include "engine/services/PhoneWindow.h"
+
+namespace server {
+
+class LocalAdverts : public engine::AdvertService {
+public:
+    void Initialize(const std::string& gameId, bool testMode, engine::AdInitializationListener listener) override;
+    bool isInitialized() const override { return initialized_; }
+    void Load(const std::string& unit, engine::AdLoadListener listener) override;
+    void Show(const std::string& unit, engine::AdShowListener listener) override;
+
+    void SkipNext(int count) { skipNext_ = count; }
+    int shows() const { return shows_; }
+
+private:
+    bool initialized_ = false;
+    std::set<std::string> loaded_;
+    int skipNext_ = 0;
+    int shows_ = 0;
+};
+
+// The phone window: takes the flags and keeps the last ones.
+class LocalPhoneWindow : public engine::PhoneWindow {
+public:
+    std::optional<std::string> SetSystemUiVisibility(int flags) override {
+        flags_ = flags;
+        return std::nullopt;
+    }
+    int flags() const { return flags_; }
+
+private:
+    int flags_ = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,57 @@
+#pragma once
+// The stored state of the local services on one Database: accounts (salted
+// password hashes), the account signed in on this device, and documents as
+// JSON text by collection and id. Every operation here is synchronous and
+// runs inside the caller's transaction when there is one.
+#include <optional>
+#include <string>
+
+#include "engine/services/AccountService.h"
+#include "engine/services/ServiceResult.h"
+#include "server/Database.h"
+
+namespace server {
+
+// An account operation's outcome: the user, or the account error a hosted
+// account service would give.
+struct AccountOutcome {
+    std::optional<engine::AccountUser> user;
+    engine::AuthError error = engine::AuthError::None;
+    std::string message;
+};
+
+class LocalStore {
+public:
+    explicit LocalStore(Database& db, int passwordIterations);
+
+    // Sign-up: e-mail trimmed and compared without letter case; a password
+    // below 6 characters is weak. Success signs the account in on the device
+    // unless `signIn` is false.
+    AccountOutcome CreateAccount(const std::string& email, const std::string& password, bool signIn = true);
+    AccountOutcome SignIn(const std::string& email, const std::string& password);
+    // An account of an outside identity (provider + subject), made on first sign-in.
+    AccountOutcome SignInExternal(const std::string& provider, const std::string& subject,
+                                  const std::string& email, const std::string& displayName);
+    void SignOut();
+    std::optional<engine::AccountUser> CurrentUser() const;
+    long long AccountCount();
+    std::optional<engine::AccountUser> FindByEmail(const std::string& email);
+
+    std::optional<engine::Json> GetDocument(const std::string& collection, const std::string& id);
+    void PutDocument(const std::string& collection, const std::string& id, const engine::Json& data);
+    std::string AddDocument(const std::string& collection, const engine::Json& data);
+
+    Database& db() { return db_; }
+
+    static bool IsValidEmail(const std::string& email);
+
+private:
+    void SetDeviceUser(const std::optional<engine::AccountUser>& user);
+    engine::AccountUser ReadUser(Statement& s) const;
+
+    Database& db_;
+    int iterations_;
+    std::optional<engine::AccountUser> current_;  // mirrors the device sign-in row
+};
+
+}  // namespace server

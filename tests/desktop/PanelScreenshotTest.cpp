@@ -1,0 +1,148 @@
+// The game's panels as a player sees them, drawn under Xvfb: the login
+// panel, the main menu, the HUD in a run and the game-over panel, each
+// checked for its own colours where the canvas places it; and every Thai
+// menu text has its glyphs in the font the game draws with.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+#include <SDL_ttf.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/sdl/Png.h"
+#include "engine/platform/sdl/TextRenderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    float r, g, b;
+};
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// x from the left, y from the top, in a 1280 x 720 picture.
+Rgb At(const engine::PngImage& img, int x, int y) {
+    const uint8_t* p = img.At(x, y);
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
+}
+std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+bool Near(Rgb a, Rgb b, float tol = 0.03f) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+class PanelScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("panel-shot-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the game with the script lines and reads the last frame.
+    engine::PngImage Shoot(const std::string& name, const std::string& script, double seconds) {
+        const fs::path data = dir_ / name;
+        fs::create_directories(data);
+        std::ofstream(dir_ / (name + ".jsonl")) << script;
+        const fs::path out = dir_ / (name + ".png");
+        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
+                                std::string(RUNNER_BIN) + " --screenshot " + out.string() + " --seconds " +
+                                std::to_string(seconds) + " --data-dir " + data.string() + " --script " +
+                                (dir_ / (name + ".jsonl")).string() + " >" + (dir_ / (name + ".log")).string() +
+                                " 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
+        engine::PngImage img;
+        std::string error;
+        EXPECT_TRUE(engine::Png::Read(out, &img, &error)) << error;
+        EXPECT_EQ(img.width, 1280);
+        EXPECT_EQ(img.height, 720);
+        return img;
+    }
+
+    static constexpr const char* kPickEnglish =
+        "{\"t\": 0.1, \"click\": \"Canvas/LanguageRoot/EnglishButton\"}\n"
+        "{\"t\": 0.2, \"click\": \"Canvas/LanguageRoot/CloseButton\"}\n";
+    static constexpr const char* kToMenu =
+        "{\"t\": 0.3, \"state\": \"MainMenu\"}\n"
+        "{\"t\": 0.3, \"invoke\": \"LevelControls.SetCurrentRank\", \"args\": [\"E\"]}\n";
+
+    fs::path dir_;
+};
+
+TEST_F(PanelScreenshot, LoginMenuHudAndGameOverShowTheirColours) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const Rgb login{0.10f, 0.16f, 0.32f}, bar{0.08f, 0.10f, 0.18f};
+    const Rgb play{0.98f, 0.62f, 0.10f}, fire{0.78f, 0.22f, 0.22f}, over{0.28f, 0.07f, 0.09f};
+    const Rgb google{0.92f, 0.93f, 0.95f};
+    {
+        SCOPED_TRACE("login");
+        engine::PngImage img = Shoot("login", kPickEnglish, 1.0);
+        if (img.width != 1280) return;
+        EXPECT_TRUE(Near(At(img, 20, 700), login)) << "the login panel fills the screen";
+        // The pointer of the X server rests at the screen's centre: the button may show its hover tint.
+        EXPECT_TRUE(Near(At(img, 420, 370), google, 0.06f)) << "the Google button, centred " << At(img, 420, 370);
+    }
+    {
+        SCOPED_TRACE("menu");
+        engine::PngImage img = Shoot("menu", std::string(kPickEnglish) + kToMenu, 3.5);
+        if (img.width != 1280) return;
+        EXPECT_FALSE(Near(At(img, 20, 700), login)) << "the login panel slid away";
+        EXPECT_TRUE(Near(At(img, 640, 5), bar, 0.06f)) << "the profile bar along the top " << At(img, 640, 5);
+        EXPECT_TRUE(Near(At(img, 500, 620), play)) << "the Play button at the bottom centre " << At(img, 500, 620);
+    }
+    {
+        SCOPED_TRACE("hud");
+        engine::PngImage img =
+            Shoot("hud", std::string(kPickEnglish) + kToMenu +
+                             "{\"t\": 1.5, \"click\": \"Canvas/MainMenu/Content/StartButton\"}\n", 3.0);
+        if (img.width != 1280) return;
+        EXPECT_TRUE(Near(At(img, 1160, 560), fire)) << "the fire button, bottom right";
+        EXPECT_FALSE(Near(At(img, 500, 620), play)) << "the menu is gone in the run";
+    }
+    {
+        SCOPED_TRACE("game over");
+        engine::PngImage img =
+            Shoot("over", std::string(kPickEnglish) + kToMenu +
+                              "{\"t\": 1.5, \"click\": \"Canvas/MainMenu/Content/StartButton\"}\n"
+                              "{\"t\": 2.0, \"state\": \"GameOver\"}\n", 3.0);
+        if (img.width != 1280) return;
+        EXPECT_TRUE(Near(At(img, 260, 90), over)) << "the game-over panel";
+        EXPECT_TRUE(Near(At(img, 300, 340), Rgb{0.20f, 0.62f, 0.32f})) << "the advert continue, usable";
+    }
+}
+
+TEST(ThaiGlyphs, EveryThaiMenuTextIsInTheFont) {
+    ASSERT_EQ(TTF_Init(), 0);
+    const std::string path = engine::TextRenderer::FindFont();
+    ASSERT_FALSE(path.empty()) << "no font found";
+    TTF_Font* font = TTF_OpenFont(path.c_str(), 24);
+    ASSERT_NE(font, nullptr) << path;
+    std::ifstream in(fs::path(RUNNER_SOURCE_DIR) / "assets/strings/Menu.Labels.th.json");
+    const nlohmann::json table = nlohmann::json::parse(in);
+    int checked = 0;
+    for (const auto& [key, value] : table.items()) {
+        const std::string text = value.get<std::string>();
+        for (size_t i = 0; i < text.size();) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
+            uint32_t c = n == 1 ? b : b & (0x7F >> n);
+            for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            i += n;
+            if (c == ' ' || c == '\n') continue;
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, c)) << key << ": U+" << std::hex << c << " would show a box";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+}  // namespace
