@@ -31,12 +31,7 @@ void BatBoss::OnEnable() {
     PlayEntrySounds();
 }
 
-void BatBoss::LateUpdate() {
-    if (!player) return;
-    engine::Vec3 p = transform().position();
-    p.z = player->position().z + offsetFromPlayer.z;
-    transform().SetPosition(p);
-}
+void BatBoss::LateUpdate() { PinToRunner(offsetFromPlayer.z); }
 
 engine::Routine BatBoss::SkillLoop() {
     engine::Ref<BatBoss> self(this);

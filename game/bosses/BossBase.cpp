@@ -62,6 +62,13 @@ void BossBase::EnterFight(bool levelComputed) {
     }
 }
 
+void BossBase::PinToRunner(float offsetZ) {
+    if (!player) return;
+    engine::Vec3 p = transform().position();
+    p.z = player->position().z + offsetZ;
+    transform().SetPosition(p);
+}
+
 void BossBase::PlayEntrySounds() const {
     for (const char* sound : Profile().entrySounds) PlaySfx(sound);
 }

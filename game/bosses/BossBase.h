@@ -98,6 +98,8 @@ protected:
     // animation and the opened bar.
     void EnterFight(bool levelComputed);
     void PlayEntrySounds() const;
+    // The bat's and slime's pace: z = the runner's z + offsetZ; x and y stay.
+    void PinToRunner(float offsetZ);
     // What a boss stops at its death; the UFO adds its platform routine.
     virtual void StopSkills();
     // The further steps of a boss's death.

@@ -84,7 +84,7 @@ void BossManager::Awake() {
 void BossManager::Start() {
     for (auto& boss : bosses)
         if (boss) boss->SetActive(false);
-    engine::StartRoutine(*this, BossLoop());
+    loop_ = engine::StartRoutine(*this, BossLoop());
 }
 
 void BossManager::OnDestroy() {
@@ -185,7 +185,12 @@ bool BossManager::SpawnBoss(const std::string& name) {
         for (auto& other : bosses)
             if (other) other->SetActive(false);
         canSpawnBoss = false;
+        // The loop starts again at its gates, as after an announcement: a roll
+        // it was waiting to make, or a switch it had announced, would otherwise
+        // bring another boss in over this fight.
+        engine::StopRoutine(loop_);
         boss->SetActive(true);
+        loop_ = engine::StartRoutine(*this, BossLoop());
         return true;
     }
     return false;

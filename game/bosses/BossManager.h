@@ -49,7 +49,9 @@ public:
     // Hides every boss, then shows one drawn uniformly (the same may come twice).
     void SwitchToNextBoss();
     // Shows the named boss ("Bat", "Slime", "Rabbit", "UFO") at once, as the
-    // switch would; false when the scene has no such boss. For scripts.
+    // switch would after an announcement: the loop waits again for the boss's
+    // flags, dropping a roll or switch it had pending. False when the scene has
+    // no such boss. For scripts.
     bool SpawnBoss(const std::string& name);
     // The fire button's handler while the boss tutorial is up: closes it,
     // remembers it on the device and lets time run again.
@@ -68,6 +70,7 @@ private:
     void RegisterOperations();
 
     static engine::Ref<BossManager> instance_;
+    engine::RoutineHandle loop_;  // the running BossLoop
     bool registered_ = false;
     int tutorialListener_ = -1;  // token on the fire button while the tutorial is up
 };

@@ -33,12 +33,7 @@ void SlimeBoss::OnEnable() {
     PlayEntrySounds();
 }
 
-void SlimeBoss::LateUpdate() {
-    if (!player) return;
-    engine::Vec3 p = transform().position();
-    p.z = player->position().z + offsetFromPlayer.z;
-    transform().SetPosition(p);
-}
+void SlimeBoss::LateUpdate() { PinToRunner(offsetFromPlayer.z); }
 
 engine::Routine SlimeBoss::SkillLoop() {
     engine::Ref<SlimeBoss> self(this);

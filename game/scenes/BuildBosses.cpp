@@ -36,6 +36,7 @@
 #include "game/bosses/UFOShooter.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/GameSceneSteps.h"
+#include "game/scenes/PlaceholderLooks.h"
 #include "game/track/FlyingObstacles.h"
 #include "game/track/LightingManager.h"
 
@@ -48,23 +49,8 @@ using engine::GameObject;
 using engine::Vec3;
 
 constexpr int kGroundLayer = 8;  // the layer the runner stands on
-
-engine::MaterialPtr Paint(const std::string& name, const Color& c, const Color& glow = Color(0.f, 0.f, 0.f)) {
-    auto m = engine::Material::Make(engine::Material::kStandardShader, name);
-    m->SetColor(c);
-    if (glow.r + glow.g + glow.b > 0.f) m->SetColor("_EmissionColor", glow);
-    return m;
-}
-
-GameObject* Shape(const std::string& name, GameObject& parent, const char* mesh, const Vec3& pos, const Vec3& size,
-                  const engine::MaterialPtr& material) {
-    GameObject* go = engine::CreateGameObject(name, &parent.transform());
-    go->transform().SetLocalPosition(pos);
-    go->transform().SetLocalScale(size);
-    go->AddComponent<engine::MeshFilter>()->meshName = mesh;
-    go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
-    return go;
-}
+constexpr int kLavaTiles = 12;
+constexpr float kLavaTile = 10.f;  // units along the track
 
 // The boss's main body: a skinned mesh whose own material takes the hit tint.
 GameObject* SkinnedBody(GameObject& boss, const char* mesh, const Vec3& pos, const Vec3& size,
@@ -194,22 +180,25 @@ void buildBosses(GameSceneBuilder& b) {
 
     {  // Bat: a purple body with wide dark wings, flying over the road ahead.
         GameObject* go = Boss(b, *root, "BatBoss");
-        go->transform().SetPosition(Vec3(0.f, 0.f, 30.f));
-        SkinnedBody(*go, "Sphere", Vec3(0.f, 1.8f, 0.f), Vec3(2.2f, 2.f, 1.8f),
+        go->transform().SetPosition(Vec3(0.f, 0.f, 40.f));
+        SkinnedBody(*go, "Sphere", Vec3(0.f, 2.2f, 0.f), Vec3(3.2f, 3.f, 2.6f),
                     TintPaint("BatFur", Color(0.45f, 0.15f, 0.6f)));
         auto wing = Paint("BatWing", Color(0.18f, 0.06f, 0.25f));
-        Shape("WingLeft", *go, "Cube", Vec3(-2.6f, 2.2f, 0.f), Vec3(3.f, 0.15f, 1.4f), wing);
-        Shape("WingRight", *go, "Cube", Vec3(2.6f, 2.2f, 0.f), Vec3(3.f, 0.15f, 1.4f), wing);
-        Shape("EarLeft", *go, "Cube", Vec3(-0.6f, 3.f, 0.f), Vec3(0.3f, 0.8f, 0.3f), wing);
-        Shape("EarRight", *go, "Cube", Vec3(0.6f, 3.f, 0.f), Vec3(0.3f, 0.8f, 0.3f), wing);
+        Shape("WingLeft", *go, "Cube", Vec3(-3.6f, 2.8f, 0.f), Vec3(4.5f, 0.5f, 2.2f), wing);
+        Shape("WingRight", *go, "Cube", Vec3(3.6f, 2.8f, 0.f), Vec3(4.5f, 0.5f, 2.2f), wing);
+        Shape("EarLeft", *go, "Cube", Vec3(-0.9f, 4.1f, 0.f), Vec3(0.5f, 1.2f, 0.5f), wing);
+        Shape("EarRight", *go, "Cube", Vec3(0.9f, 4.1f, 0.f), Vec3(0.5f, 1.2f, 0.5f), wing);
         // Reaches the shots' height from the road and from its flight at 15.
-        Volume(*go, Vec3(0.f, -6.5f, 0.f), Vec3(5.f, 17.f, 3.f));
+        Volume(*go, Vec3(0.f, -6.f, 0.f), Vec3(7.f, 20.f, 4.f));
+        // The animator comes first: enabled after the boss, it would enter its
+        // default state over the entry's animation and the rain's cross-fade.
+        engine::Animator* anim = States(*go, {"bat_spawn", "bat_attack", "bat_die"});
         auto* bat = go->AddComponent<BatBoss>();
+        bat->batAnim = anim;
         bat->player = runner;
-        bat->offsetFromPlayer = Vec3(3.f, 0.f, 30.f);
+        bat->offsetFromPlayer = Vec3(3.f, 0.f, 40.f);
         bat->missileTemplate = missile;
         bat->batMinionTemplate = BatMinionTemplate();
-        bat->batAnim = States(*go, {"bat_spawn", "bat_attack", "bat_die"});
         bat->goalItemTemplate = chest;
         scheduler->bosses.emplace_back(go);
     }
@@ -225,13 +214,14 @@ void buildBosses(GameSceneBuilder& b) {
         GameObject* fire = b.Create("FirePoint", go);
         fire->transform().SetLocalPosition(Vec3(0.f, 1.f, -2.f));
         fire->transform().SetLocalEulerAngles(Vec3(0.f, 180.f, 0.f));  // toward the runner
+        engine::Animator* anim = States(*go, {"slime_spawn", "Boss_attack", "slime_die"});
         auto* slime = go->AddComponent<SlimeBoss>();
+        slime->SlimeAnim = anim;
         slime->player = runner;
         slime->offsetFromPlayer = Vec3(3.f, 0.f, 30.f);
         slime->laserTemplate = Laser();
         slime->firePoint = &fire->transform();
         slime->slimeMinionTemplate = SlimeMinionTemplate();
-        slime->SlimeAnim = States(*go, {"slime_spawn", "Boss_attack", "slime_die"});
         slime->goalItemTemplate = chest;
         scheduler->bosses.emplace_back(go);
     }
@@ -246,9 +236,10 @@ void buildBosses(GameSceneBuilder& b) {
         // Its body: the shots' target and a hazard to the runner; the leap switches it.
         Volume(*go, Vec3(0.f, 1.5f, 0.f), Vec3(2.4f, 3.f, 2.f));
         attachObstacleHit(*go);
+        engine::Animator* anim = States(*go, {"rabbit_spawn", "rabbit_move", "rabbit_die"});
         auto* rabbit = go->AddComponent<RabbitBoss>();
+        rabbit->rabbitAnim = anim;
         rabbit->player = runner;
-        rabbit->rabbitAnim = States(*go, {"rabbit_spawn", "rabbit_move", "rabbit_die"});
         rabbit->goalItemTemplate = chest;
         scheduler->bosses.emplace_back(go);
     }
@@ -269,19 +260,25 @@ void buildBosses(GameSceneBuilder& b) {
         Volume(*go, Vec3(0.f, -7.5f, 0.f), Vec3(6.f, 16.f, 6.f));
         GameObject* lava = b.Create("LavaFloor", root);
         lava->transform().SetPosition(Vec3(0.f, 0.f, 0.f));
-        Shape("Lava", *lava, "Cube", Vec3(0.f, 0.02f, 30.f), Vec3(14.f, 0.05f, 120.f),
-              Paint("Lava", Color(1.f, 0.35f, 0.05f), Color(0.9f, 0.25f, 0.f)));
+        // In short tiles: the world's bend moves each corner, and one 120-unit
+        // slab would run straight between its two ends, under the bent road.
+        auto molten = Paint("Lava", Color(1.f, 0.35f, 0.05f), Color(0.9f, 0.25f, 0.f));
+        for (int i = 0; i < kLavaTiles; ++i)
+            Shape("Lava" + std::to_string(i), *lava, "Cube",
+                  Vec3(0.f, 0.05f, -30.f + kLavaTile * (static_cast<float>(i) + 0.5f)), Vec3(14.f, 0.05f, kLavaTile),
+                  molten);
         Volume(*lava, Vec3(0.f, 0.3f, 30.f), Vec3(14.f, 0.6f, 120.f));
         attachObstacleHit(*lava);  // the runner is hurt where it touches down on the lava
         auto* floor = lava->AddComponent<LavaFloor>();
         floor->player = runner;
         States(*lava, {"LavaIn", "LavaOut"});
         lava->SetActive(false);
+        engine::Animator* anim = States(*go, {"ufo_spawn", "ufo_died"});
         auto* ufo = go->AddComponent<UFOBoss>();
+        ufo->ufoAnim = anim;
         ufo->player = runner;
         ufo->platformTemplate = Platform();
         ufo->missileTemplate = missile;
-        ufo->ufoAnim = States(*go, {"ufo_spawn", "ufo_died"});
         ufo->goalItemTemplate = chest;
         ufo->lavaFloor = lava;
         scheduler->bosses.emplace_back(go);
