@@ -46,6 +46,14 @@ protected:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, within, [&] { return handed.size() >= n; });
     }
+    // Stopped after one hand-over: a later request is neither answered nor handed over.
+    void ExpectStopped() {
+        EXPECT_FALSE(listener.waiting());
+        std::this_thread::sleep_for(50ms);
+        auto late = Client().Get("/?token=late");
+        EXPECT_FALSE(late && late->status == 200);
+        EXPECT_EQ(Handed().size(), 1u);
+    }
     std::vector<std::optional<std::string>> Handed() {
         std::lock_guard<std::mutex> lock(mutex);
         return handed;
@@ -67,12 +75,7 @@ TEST_F(LoopbackTokenListenerTest, AGoodRequestIsAnsweredAndItsTokenHandedOverOnc
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/plain; charset=utf-8");
     ASSERT_TRUE(WaitHanded(1));
     EXPECT_EQ(Handed(), (std::vector<std::optional<std::string>>{"id.token-42"}));
-    EXPECT_FALSE(listener.waiting());
-    // Stopped: nothing more is answered or handed over.
-    std::this_thread::sleep_for(50ms);
-    auto again = Client().Get("/?token=other");
-    EXPECT_FALSE(again && again->status == 200);
-    EXPECT_EQ(Handed().size(), 1u);
+    ExpectStopped();
 }
 
 TEST_F(LoopbackTokenListenerTest, AnythingButGetSlashWithATokenIs400AndTheListenerKeepsWaiting) {
@@ -129,11 +132,7 @@ TEST_F(LoopbackTokenListenerTest, WithNoTokenInTimeItStopsAndHandsOverNone) {
     EXPECT_FALSE(WaitHanded(1, 50ms)) << "not before the time-out";
     ASSERT_TRUE(WaitHanded(1));
     EXPECT_EQ(Handed(), (std::vector<std::optional<std::string>>{std::nullopt}));
-    EXPECT_FALSE(listener.waiting());
-    std::this_thread::sleep_for(50ms);
-    auto late = Client().Get("/?token=late");
-    EXPECT_FALSE(late && late->status == 200);
-    EXPECT_EQ(Handed().size(), 1u);
+    ExpectStopped();
 }
 
 TEST_F(LoopbackTokenListenerTest, APortInUseIsAFailedStart) {
