@@ -12,6 +12,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "game/effects/AudioManager.h"
+#include "game/online/AdsManager.h"
 #include "game/online/OnlineManager.h"
 #include "game/progress/SoundFxExtra.h"
 #include "game/progress/music.h"
@@ -47,7 +48,7 @@ void GameManager::SetGameState(GameState newState) {
 
     switch (newState) {
         case GameState::MainMenu:
-            NotBuiltYet::Skip("AdsManager.SetFullScreenMode");
+            if (auto* ads = AdsManager::Instance()) ads->SetFullScreenMode();
             if (auto* online = OnlineManager::Instance()) online->LoadPlayerDataFromStore();
             break;
         case GameState::Playing:

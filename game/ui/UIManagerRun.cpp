@@ -23,6 +23,7 @@
 #include "game/run/RefHolder.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
+#include "game/online/AdsManager.h"
 #include "game/online/OnlineManager.h"
 #include "game/pickups/ItemManager.h"
 #include "game/profile/PlayerData.h"
@@ -143,6 +144,33 @@ void UIManager::onUseCreditClick() {
         if (self) self->SetContinueButtons(true);
     });
     engine::Log::Info("Done credit");
+}
+
+void UIManager::ShowRewardedAd(const std::string& rewardType) {
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        engine::Log::Warning("No advert manager: " + rewardType + " not asked for");
+        return;
+    }
+    if (rewardType != "Respawn") {
+        ads->ShowRewardedAd(rewardType);
+        return;
+    }
+    // The same single continue as the credit one: GameOver, continues left,
+    // none pending; both buttons stay locked until the advert has ended.
+    RefHolder* context = RefHolder::Instance();
+    if (!context || !context->BeginContinue()) {
+        engine::Log::Warning("Advert continue refused: no continue can start now");
+        return;
+    }
+    SetContinueButtons(false);
+    engine::Ref<UIManager> self(this);
+    ads->ShowRewardedAd(rewardType, [self](bool rewarded) {
+        // A reward has run the continue (OnRespawn ends it); otherwise it is released.
+        if (!rewarded)
+            if (RefHolder* run = RefHolder::Instance()) run->CancelContinue();
+        if (self) self->SetContinueButtons(true);
+    });
 }
 
 void UIManager::SetContinueButtons(bool usable) {

@@ -96,16 +96,17 @@ TEST_F(UiShellTest, TheGoogleButtonIgnoresPressesForOneAndAHalfSecondsWhateverTh
     EXPECT_TRUE(m.isInProcess);
     EXPECT_FALSE(m.loginButton->interactable);
     EXPECT_FALSE(m.loginButton2->interactable);
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"click1", "respawn"}));
+    // The desktop has no Google account plugin: the attempt fails at once with the error box's ding.
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"click1", "respawn", "Ding"}));
     StepSeconds(1.0);
     m.OnGoogleLoginClicked();
-    EXPECT_EQ(Sounds().size(), 2u) << "a second press within 1.5 s does nothing";
+    EXPECT_EQ(Sounds().size(), 3u) << "a second press within 1.5 s does nothing";
     StepSeconds(0.55);
     EXPECT_FALSE(m.isInProcess);
     EXPECT_TRUE(m.loginButton->interactable);
     EXPECT_TRUE(m.loginButton2->interactable);
     m.OnGoogleLoginClicked();
-    EXPECT_EQ(Sounds().size(), 4u) << "a press after 1.5 s starts another sign-in";
+    EXPECT_EQ(Sounds().size(), 6u) << "a press after 1.5 s starts another sign-in";
 }
 
 TEST_F(UiShellTest, TheErrorBoxReplacesItsTextWithADingEachTimeAndItsButtonClosesIt) {
