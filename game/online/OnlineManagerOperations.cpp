@@ -200,11 +200,9 @@ void OnlineManager::RegisterOperations() {
     // Developer tool: the rows of a leaderboard document given here are put
     // in memory as a completed read puts them, without asking the database.
     add("UseLeaderboardDocument", 1, [](OnlineManager&, const OpJson& a, std::string* err) {
-        if (!a[0].is_object()) {
-            if (err) *err = "argument 0 of OnlineManager.UseLeaderboardDocument must be a leaderboard document";
-            return false;
-        }
-        std::optional<std::vector<LeaderboardEntry>> rows = OnlineManager::ReadLeaderboardRows(a[0]);
+        auto document = engine::ArgObject(a, 0, err);
+        if (!document) return false;
+        std::optional<std::vector<LeaderboardEntry>> rows = OnlineManager::ReadLeaderboardRows(*document);
         PlayerData* profile = PlayerData::Instance();
         if (!rows || !profile) {
             if (err) *err = "OnlineManager.UseLeaderboardDocument: no rows could be read or no profile";

@@ -24,17 +24,12 @@ class RivalLineTest : public RunCoreTest {
 protected:
     void SetUp() override {
         RunCoreTest::SetUp();
-        sink = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) { logs.emplace_back(text); });
         BuildGame();
         Step();
         line = LeaderboardLineController::Instance();
         ASSERT_NE(line, nullptr);
         points = PointInfo::Instance();
         player = RefHolder::Instance()->thePlayer.get();
-    }
-    void TearDown() override {
-        engine::Log::RemoveSink(sink);
-        RunCoreTest::TearDown();
     }
     static void Rows(std::optional<std::vector<int>> distances) {
         if (!distances) {
@@ -52,7 +47,7 @@ protected:
     }
     int Logged(const std::string& text) const {
         int n = 0;
-        for (const std::string& l : logs) n += l == text;
+        for (const auto& l : log.lines()) n += l.text == text;
         return n;
     }
     float LineZ() const { return line->transform().position().z; }
@@ -60,8 +55,7 @@ protected:
     LeaderboardLineController* line = nullptr;
     PointInfo* points = nullptr;
     engine::GameObject* player = nullptr;
-    std::vector<std::string> logs;
-    int sink = 0;
+    engine::LogCapture log;
 };
 
 TEST_F(RivalLineTest, RunStartStandsForTheFirstRivalAheadOutsideTheMargin) {
@@ -95,7 +89,7 @@ TEST_F(RivalLineTest, RunStartStandsForTheFirstRivalAheadOutsideTheMargin) {
         line->currentIndex = -1;
         line->transform().SetPosition(engine::Vec3(0.f, -2.9f, kNotMoved));
         line->TOP->SetText("");
-        logs.clear();
+        log.Clear();
         Rows(c.rows);
         points->addingPoint = c.offset;
         points->totalScore = c.run;
@@ -118,7 +112,7 @@ TEST_F(RivalLineTest, RunStartStandsForTheFirstRivalAheadOutsideTheMargin) {
     line->InitStartingIndex();
     EXPECT_EQ(line->Distance->text(), "1,234,567 M.");
     line->currentIndex = 1;
-    logs.clear();
+    log.Clear();
     line->MoveToCurrentIndex();
     EXPECT_EQ(Logged("⚠️ ไม่มีข้อมูลอันดับนี้ใน leaderboard"), 1) << "no such place";
 }
