@@ -47,16 +47,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs the game with the script lines and reads the last frame; `dt`
-    // other than 0 steps at that frame time (fewer frames drawn).
-    engine::PngImage Shoot(const std::string& name, const std::string& script, double seconds, double dt = 0.0) {
+    // Software-drawn frames are slow: a coarse frame time keeps each shot
+    // short on a busy machine (what is checked does not depend on it).
+    static constexpr double kShotDt = 0.05;
+
+    // Runs the game with the script lines and reads the last frame.
+    engine::PngImage Shoot(const std::string& name, const std::string& script, double seconds) {
         const fs::path data = dir_ / name;
         fs::create_directories(data);
         std::ofstream(dir_ / (name + ".jsonl")) << script;
         const fs::path out = dir_ / (name + ".png");
         const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
                                 std::string(RUNNER_BIN) + " --screenshot " + out.string() + " --seconds " +
-                                std::to_string(seconds) + (dt > 0.0 ? " --dt " + std::to_string(dt) : "") +
+                                std::to_string(seconds) + " --dt " + std::to_string(kShotDt) +
                                 " --data-dir " + data.string() + " --script " +
                                 (dir_ / (name + ".jsonl")).string() + " >" + (dir_ / (name + ".log")).string() +
                                 " 2>&1";
@@ -158,7 +161,7 @@ TEST_F(PanelScreenshot, TheLeaderboardListsItsRowsStripedWithAThaiName) {
                                               "{\"t\": 3.0, \"invoke\": \"OnlineManager.UseLeaderboardDocument\", "
                                               "\"args\": [" + board + "]}\n"
                                               "{\"t\": 3.2, \"click\": \"Canvas/MainMenu/Content/LeaderboardButton\"}\n",
-                                 3.6, 0.05);
+                                 3.6);
     if (img.width != 1280) return;
     const Rgb even{133.f / 255.f, 85.f / 255.f, 32.f / 255.f}, odd{101.f / 255.f, 53.f / 255.f, 0.f};
     // Rows 58 canvas units high, 8 apart, from 180 below the window's top (2/3 scale on this screen).
