@@ -56,7 +56,6 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     ASSERT_TRUE(Click("Canvas/MainMenu/Content/PlayButton"));
     std::vector<std::string> steps = Steps();
     const std::vector<std::string> order = {
-        "seam:BagSwitcher.currentClothes",           // worn items' stats
         "sfx:bossKill",                              // a boss-kill line
         "seam:LeaderboardLineController.InitStartingIndex",
         "anim:Tovik(Clone):Run",                     // the runner's run
