@@ -48,6 +48,8 @@ constexpr Vec3 kBagPreviewSpot{0.f, -400.f, 0.f};
 constexpr Vec3 kShopPreviewSpot{20.f, -400.f, 0.f};
 constexpr Vec3 kVisitSpot{0.f, -300.f, 0.f};
 constexpr Color kPictureBackground{0.16f, 0.19f, 0.30f, 1.f};
+// The previewed piece is seen a little from above and the side.
+constexpr Vec3 kPreviewTurn{20.f, 35.f, 0.f};
 
 // ---- clothing templates ----
 
@@ -82,7 +84,9 @@ engine::PrefabPtr SkinnedCloth(const std::string& name, const char* meshName, co
         auto* mesh = engine::CreateGameObject(name + "Mesh", &root.transform());
         auto* skin = mesh->AddComponent<engine::SkinnedMeshRenderer>();
         skin->meshName = meshName;
-        skin->SetSharedMaterial(Paint(name + "Cloth", Color(0.9f, 0.9f, 0.9f, 1.f)));
+        auto cloth = Paint(name + "Cloth", Color(0.9f, 0.9f, 0.9f, 1.f));
+        cloth->SetFloat("_Mode", 0.f);  // opaque: a tint's alpha does not make it see-through
+        skin->SetSharedMaterial(cloth);
         const Vec3 scale(shape.build, shape.height, shape.build);
         for (const ClothPart& part : parts) {
             auto* bone = engine::CreateGameObject(part.bone, &root.transform());
@@ -308,12 +312,12 @@ void BuildBagScreen(Kit& kit, UIManager& m, BagSwitcher& bag, engine::GameObject
     const StatLabels statusLabels{&bag.heartStatus,   &bag.JumpStatus,   &bag.shieldStatus,   &bag.DamageStatus,
                                   &bag.BulletSatus,   &bag.speedStatus,  &bag.criticalStatus, &bag.dodgeStatus};
     for (size_t i = 0; i < statusLabels.size(); ++i) {
-        const float cx = 10.f + static_cast<float>(i % 4) * 160.f;
+        const float cx = 8.f + static_cast<float>(i % 4) * 160.f;
         const float cy = 8.f + static_cast<float>(i / 4) * 64.f;
-        kit.Text(status, "StatusCaption" + std::to_string(i), TopLeft(cx, cy, 95.f, 60.f), kStatKeys[i], 26.f,
+        kit.Text(status, "StatusCaption" + std::to_string(i), TopLeft(cx, cy, 84.f, 60.f), kStatKeys[i], 22.f,
                  Anchor::MiddleLeft);
-        *statusLabels[i] = kit.Value(status, "StatusValue" + std::to_string(i), TopLeft(cx + 95.f, cy, 60.f, 60.f),
-                                     "-", 32.f, Anchor::MiddleRight, colour::kGold);
+        *statusLabels[i] = kit.Value(status, "StatusValue" + std::to_string(i), TopLeft(cx + 84.f, cy, 72.f, 60.f),
+                                     "-", 28.f, Anchor::MiddleRight, colour::kGold);
     }
 
     GameObject* explain = kit.Panel(root, "ExplainPanel", TopLeft(945.f, 120.f, 525.f, 725.f), colour::kShade, false);
@@ -347,6 +351,7 @@ void BuildBagScreen(Kit& kit, UIManager& m, BagSwitcher& bag, engine::GameObject
     // What the preview shows: out of the run camera's sight, seen by its own camera.
     GameObject* spot = kit.Object(nullptr, "BagPreviewSpot");
     spot->transform().SetPosition(kBagPreviewSpot);
+    spot->transform().SetRotation(engine::QuatFromEuler(kPreviewTurn));
     spot->transform().SetLocalScale(Vec3(1.1f));
     bag.previewSpawnPoint = &spot->transform();
 }
@@ -452,6 +457,7 @@ void BuildShop(Kit& kit, UIManager& m, engine::GameObject* previewCamera) {
                });
     GameObject* spot = kit.Object(nullptr, "ShopPreviewSpot");
     spot->transform().SetPosition(kShopPreviewSpot);
+    spot->transform().SetRotation(engine::QuatFromEuler(kPreviewTurn));
     spot->transform().SetLocalScale(Vec3(1.1f));
     detail->previewSpawnPoint = &spot->transform();
 }

@@ -330,7 +330,9 @@ void SceneRenderer::AddItem(const Mesh* mesh, const Material* material, const Ma
     d.mesh = MeshIndex(mesh, &meshLocal);
     d.color = SurfaceColor(material);
     d.emission = material ? material->GetColor("_EmissionColor") : Color::clear();
-    d.transparent = d.color.a < 0.999f || (material && material->renderQueue >= 3000);
+    // The standard material's "_Mode" 0 (opaque) or 1 (cutout) ignores the colour's alpha.
+    const bool opaqueMode = material && material->HasProperty("_Mode") && material->GetFloat("_Mode") < 1.5f;
+    d.transparent = (d.color.a < 0.999f && !opaqueMode) || (material && material->renderQueue >= 3000);
     d.model = toWorld * meshLocal;
     d.distance = glm::length(Vec3(d.model[3]) - camPos);
 }

@@ -28,8 +28,8 @@
 //   bend     each vertex moves by side * dz^2 in x and back * dz^2 in y,
 //            dz = world z - camera z, side/back the globals
 //            "_SideWay_Strength"/"_Backward_Strength" (the track's formula).
-// Opaque batches first, then materials with alpha below 1 or render queue
-// 3000+, sorted far to near by their origin's distance and blended without
+// Opaque batches first, then materials with alpha below 1 (unless their
+// "_Mode" is 0 opaque or 1 cutout) or render queue 3000+, sorted far to near by their origin's distance and blended without
 // depth writes. Draw lists and the instance buffer keep their capacity: a
 // steady frame allocates nothing.
 #include <memory>
