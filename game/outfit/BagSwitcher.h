@@ -20,6 +20,7 @@
 //
 // One per game scene, rebuilt by every reload; a second copy builds its
 // lookup maps and destroys its own object.
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -173,6 +174,10 @@ public:
     void ExplainText(int itemId);
     // "+5" green, "-" white, "-5" red.
     static void SetStatText(const engine::Ref<engine::Label>& label, int value);
+    // The eight stat lines of an item, in the order heart, jump, shield,
+    // damage, bullet, speed, critical, dodge.
+    using StatLines = std::array<const engine::Ref<engine::Label>*, 8>;
+    static void SetStatLines(const ItemInfo& info, const StatLines& lines);
     void RemoveOneItemUI(int itemId);
     int GetItemCount(int itemId) const;
     void OnClickSellItem();

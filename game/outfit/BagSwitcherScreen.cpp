@@ -197,14 +197,8 @@ void BagSwitcher::ExplainText(int itemId) {
         return;
     }
     ui::SetText(Title, info->GetLocalizeName());
-    SetStatText(heartText, info->heart);
-    SetStatText(jumpText, info->jump);
-    SetStatText(shieldText, info->shield);
-    SetStatText(DamageText, info->damage);
-    SetStatText(BulletText, info->bullet);
-    SetStatText(speedText, info->speed);
-    SetStatText(criticalText, info->critical);
-    SetStatText(dodgeText, info->dodge);
+    SetStatLines(*info, {&heartText, &jumpText, &shieldText, &DamageText, &BulletText, &speedText, &criticalText,
+                         &dodgeText});
     UpdateButtonText();
 }
 
@@ -220,6 +214,12 @@ void BagSwitcher::SetStatText(const engine::Ref<engine::Label>& label, int value
         label->SetText(std::to_string(value));
         label->color = ui::ToVec4(engine::Color::red());
     }
+}
+
+void BagSwitcher::SetStatLines(const ItemInfo& info, const StatLines& lines) {
+    const int values[] = {info.heart, info.jump,  info.shield,   info.damage,
+                          info.bullet, info.speed, info.critical, info.dodge};
+    for (size_t i = 0; i < lines.size(); ++i) SetStatText(*lines[i], values[i]);
 }
 
 int BagSwitcher::GetItemCount(int itemId) const {

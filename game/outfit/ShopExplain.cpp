@@ -9,6 +9,7 @@
 #include "game/outfit/BagSwitcher.h"
 #include "game/outfit/OutfitOperations.h"
 #include "game/profile/ItemData.h"
+#include "game/profile/ItemInfo.h"
 #include "game/run/PlayerInfo.h"
 #include "game/ui/UiShared.h"
 
@@ -76,14 +77,8 @@ void ShopExplain::ExplainText(int itemId) {
         return;
     }
     ui::SetText(Title, info->GetLocalizeName());
-    SetStatText(heartText, info->heart);
-    SetStatText(jumpText, info->jump);
-    SetStatText(shieldText, info->shield);
-    SetStatText(DamageText, info->damage);
-    SetStatText(BulletText, info->bullet);
-    SetStatText(speedText, info->speed);
-    SetStatText(criticalText, info->critical);
-    SetStatText(dodgeText, info->dodge);
+    BagSwitcher::SetStatLines(*info, {&heartText, &jumpText, &shieldText, &DamageText, &BulletText, &speedText,
+                                      &criticalText, &dodgeText});
 }
 
 }  // namespace game

@@ -263,6 +263,18 @@ engine::Image* Picture(Kit& kit, GameObject* parent, const std::string& name, co
     return image;
 }
 
+// A panel laying out 150-unit tiles in rows of `columns`.
+GameObject* TileGrid(Kit& kit, GameObject* parent, const std::string& name, const Spot& s, int columns) {
+    GameObject* grid = kit.Panel(parent, name, s, colour::kShade);
+    auto* layout = grid->AddComponent<engine::GridLayoutGroup>();
+    layout->cellSize = engine::Vec2(150.f, 150.f);
+    layout->spacing = engine::Vec2(12.f, 12.f);
+    layout->constraint = engine::GridConstraint::FixedColumnCount;
+    layout->constraintCount = columns;
+    layout->padding = {10.f, 10.f, 10.f, 10.f};
+    return grid;
+}
+
 using StatLabels = std::array<engine::Ref<engine::Label>*, 8>;
 constexpr const char* kStatKeys[] = {"stat.heart",  "stat.jump",  "stat.shield",   "stat.damage",
                                      "stat.bullet", "stat.speed", "stat.critical", "stat.dodge"};
@@ -298,13 +310,7 @@ void BuildBagScreen(Kit& kit, UIManager& m, BagSwitcher& bag, engine::GameObject
                    36.f);
         y += 105.f;
     }
-    GameObject* grid = kit.Panel(root, "Content", TopLeft(275.f, 130.f, 650.f, 560.f), colour::kShade);
-    auto* layout = grid->AddComponent<engine::GridLayoutGroup>();
-    layout->cellSize = engine::Vec2(150.f, 150.f);
-    layout->spacing = engine::Vec2(12.f, 12.f);
-    layout->constraint = engine::GridConstraint::FixedColumnCount;
-    layout->constraintCount = 4;
-    layout->padding = {10.f, 10.f, 10.f, 10.f};
+    GameObject* grid = TileGrid(kit, root, "Content", TopLeft(275.f, 130.f, 650.f, 560.f), 4);
     bag.contentParent = &grid->transform();
 
     // The hero's run statistics under the grid.
@@ -416,13 +422,7 @@ void BuildShop(Kit& kit, UIManager& m, engine::GameObject* previewCamera) {
     auto* detail = shop->AddComponent<ShopExplain>();
     engine::Ref<ShopExplain> self(detail);
     engine::Ref<UIManager> shell(&m);
-    GameObject* grid = kit.Panel(shop, "Items", TopLeft(40.f, 120.f, 1420.f, 560.f), colour::kShade);
-    auto* layout = grid->AddComponent<engine::GridLayoutGroup>();
-    layout->cellSize = engine::Vec2(150.f, 150.f);
-    layout->spacing = engine::Vec2(12.f, 12.f);
-    layout->constraint = engine::GridConstraint::FixedColumnCount;
-    layout->constraintCount = 8;
-    layout->padding = {12.f, 12.f, 12.f, 12.f};
+    GameObject* grid = TileGrid(kit, shop, "Items", TopLeft(40.f, 120.f, 1420.f, 560.f), 8);
     // One tile per item of the catalog; a press opens its detail panel.
     for (const ItemRow& row : ItemTable::Rows()) {
         engine::GameObject* tile = engine::Instantiate(TileTemplate(row.itemId), &grid->transform(), false);

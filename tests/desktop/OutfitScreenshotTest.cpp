@@ -14,19 +14,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/sdl/Png.h"
+#include "tests/desktop/ShotPixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-struct Rgb {
-    float r, g, b;
-};
-std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-bool Near(Rgb a, Rgb b, float tol) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
+using shot::At;
+using shot::HaveXvfb;
+using shot::Near;
+using shot::Rgb;
+using shot::operator<<;
 
 class OutfitScreenshot : public ::testing::Test {
 protected:
@@ -36,8 +35,6 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
-
-    static bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
     // A profile whose bag holds a hat, a yellow shirt, red trousers, wings and a
     // gun, all put on; the notice of the rank query (nobody is signed in) closed.
@@ -80,10 +77,6 @@ protected:
         std::string error;
         EXPECT_TRUE(engine::Png::Read(out, &img, &error)) << error;
         return img;
-    }
-    static Rgb At(const engine::PngImage& img, int x, int y) {
-        const uint8_t* p = img.At(x, y);
-        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
     }
 
     fs::path dir_;
