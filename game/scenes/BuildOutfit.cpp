@@ -196,8 +196,9 @@ Color CategoryColour(int id) {
     }
 }
 
-// A tile: the rarity frame (its first image), the item's picture, its name,
-// the copy count (its first label) and the button.
+// A tile: the rarity frame (its first image), the copy count (its first
+// label, in the top-right corner above the picture), the item's picture, its
+// id and the button.
 engine::PrefabPtr TileTemplate(int id) {
     const std::string name = "Tile" + std::to_string(id);
     return engine::MakePrefab(name, [id](engine::GameObject& root) {
@@ -213,7 +214,7 @@ engine::PrefabPtr TileTemplate(int id) {
         countLabel->alignment = engine::TextAnchor::MiddleRight;
         countLabel->raycastTarget = false;
         auto* picture = engine::CreateGameObject("Picture", &root.transform());
-        Place(picture, {{0.5f, 0.5f}, {0.f, 8.f}, {104.f, 104.f}});
+        Place(picture, {{0.5f, 0.5f}, {0.f, -4.f}, {88.f, 88.f}});
         auto* image = picture->AddComponent<engine::Image>();
         const Color c = CategoryColour(id);
         image->color = Vec4(c.r, c.g, c.b, c.a);
@@ -226,7 +227,6 @@ engine::PrefabPtr TileTemplate(int id) {
         idLabel->color = colour::kDarkText;
         idLabel->raycastTarget = false;
         idLabel->SetText(std::to_string(id));
-        count->transform().SetAsLastSibling();
     });
 }
 
@@ -410,7 +410,7 @@ void BuildRoster(Kit& kit, UIManager& m, engine::GameObject* characterCamera, co
     // The roster camera frames the hero's model where the menu shows it.
     if (context.thePlayer) {
         const Vec3 at = context.thePlayer->transform().position();
-        characterCamera->transform().SetPosition(at + Vec3(0.f, 1.1f, 5.2f));
+        characterCamera->transform().SetPosition(at + Vec3(0.f, 1.2f, 7.5f));
     }
     StatGrid(kit, roster, "Sheet", 870.f, 360.f, 300.f,
              {&handle->heart, &handle->jump, &handle->shield, &handle->damage, &handle->bullet, &handle->speed,
