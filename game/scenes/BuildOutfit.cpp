@@ -410,7 +410,7 @@ void BuildRoster(Kit& kit, UIManager& m, engine::GameObject* characterCamera, co
     // The roster camera frames the hero's model where the menu shows it.
     if (context.thePlayer) {
         const Vec3 at = context.thePlayer->transform().position();
-        characterCamera->transform().SetPosition(at + Vec3(0.f, 1.2f, 7.5f));
+        characterCamera->transform().SetPosition(at + Vec3(0.f, 1.5f, 8.f));
     }
     StatGrid(kit, roster, "Sheet", 870.f, 360.f, 300.f,
              {&handle->heart, &handle->jump, &handle->shield, &handle->damage, &handle->bullet, &handle->speed,
