@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "game/online/JsonHelper.h"
 #include "game/online/OnlineManager.h"
+#include "game/outfit/BagSwitcher.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
@@ -138,12 +139,13 @@ void PlayerData::SetPlayerData(const Json& document) {
             if (!bag->is_object()) WrongKind("bag", *bag, "a map");
             for (const char* category : {"hat", "top", "bottom", "shoes", "wing", "gun"})
                 if (const Json* list = Optional(*bag, category)) *BagList(category) = IdList(category, *list);
-            NotBuiltYet::Skip("BagSwitcher.LoadEquippedClothes");
+            BagSwitcher* outfit = BagSwitcher::Instance();
+            if (outfit) outfit->LoadEquippedClothes();
             if (RefHolder* context = RefHolder::Instance()) {
                 context->handleCharactersSkills();
                 context->handleClothStat();
             }
-            NotBuiltYet::Skip("BagSwitcher.ShowStatusInBag");
+            if (outfit) outfit->ShowStatusInBag();
         }
         // 6.
         if (RefHolder* context = RefHolder::Instance(); context && context->skillPanelManager)

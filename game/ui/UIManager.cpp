@@ -19,6 +19,7 @@
 #include "game/run/GameManager.h"
 #include "engine/l10n/Localization.h"
 #include "engine/services/ServiceSettings.h"
+#include "game/outfit/BagSwitcher.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/ui/LocalizedLabel.h"
 #include "game/ui/SkillPanelManager.h"
@@ -302,8 +303,10 @@ void UIManager::ToggleSkillPannel() {
 
 void UIManager::toggleBagRoot() {
     TogglePanel(bagRoot);
-    NotBuiltYet::Skip("BagSwitcher.SwitchCatogary");
-    NotBuiltYet::Skip("BagSwitcher.explainPanel");
+    if (BagSwitcher* bag = BagSwitcher::Instance()) {
+        bag->SwitchCatogary("top");
+        ui::Show(bag->explainPanel, false);
+    }
 }
 
 void UIManager::togleExplainShop() {

@@ -168,6 +168,17 @@ public:
     void IncreaseHeartInput();
     void DecreaseHeartInput();
 
+    // Shop actions (UIManagerShop.cpp). The server decides every price and
+    // balance; its answer is applied to the in-memory profile and shown.
+    // "hat", "top", "bottom", "shoes", "wing", "gun" by hundreds, else "misc".
+    static std::string GetItemType(int itemId);
+    // Asks first (YesNoDialog); yes buys one item with credit.
+    void BuyItem(int itemId);
+    // The bag's confirmed sale of one copy; the copy that leaves is itemId's.
+    void SellItem(int itemId);
+    // The button that buys "Dovrin"; its argument is not used.
+    void onBuyCharacterClick(const std::string& Name);
+
     // Language and HUD layout (UIManagerLayout.cpp).
     void SetLocale(const std::string& languageCode);
     void SetLanguage(const std::string& languageCode);

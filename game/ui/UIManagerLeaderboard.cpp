@@ -12,8 +12,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Outline.h"
+#include "game/outfit/VisiteHandle.h"
 #include "game/profile/PlayerData.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
 
@@ -124,13 +124,15 @@ void UIManager::openVisitPanel() {
 void UIManager::closeVisitPanel() {
     ui::Show(visitPanel, false);
     // The visit view's model goes kVisitModelSeconds later.
-    NotBuiltYet::Skip("VisiteHandle.playerModel");
+    VisiteHandle* visit = VisiteHandle::Instance();
+    if (visit && visit->playerModel) engine::Destroy(visit->playerModel.get(), kVisitModelSeconds);
 }
 
 void UIManager::VisitPlayer(const LeaderboardEntry& entry, int rank) {
-    NotBuiltYet::Skip("VisiteHandle.ChangeModel");
+    VisiteHandle* visit = VisiteHandle::Instance();
+    if (visit) visit->ChangeModel(entry.character);
     for (int id : entry.clothItemIds) engine::Log::Info("Visited player wears item " + std::to_string(id));
-    NotBuiltYet::Skip("VisiteHandle.EquipCloth");
+    if (visit) visit->EquipCloth(entry.clothItemIds, entry.character);
     ui::SetText(visit_name, engine::Label::EscapeRichText(entry.Username));
     ui::SetText(visit_level, engine::Format::Composite("Level : {0}", entry.level));
     ui::SetText(visit_highScore, engine::Format::Composite("Rank : {0}\nScore : {1}", rank, entry.HighestDistance));

@@ -83,6 +83,24 @@ std::vector<ArgOperation> ArgOperations() {
     using engine::ArgInt;
     using engine::ArgString;
     return {
+        {"BuyItem", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto id = ArgInt(a, 0, e);
+             if (id) m.BuyItem(*id);
+             return id.has_value();
+         }},
+        {"SellItem", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto id = ArgInt(a, 0, e);
+             if (id) m.SellItem(*id);
+             return id.has_value();
+         }},
+        {"onBuyCharacterClick", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto name = ArgString(a, 0, e);
+             if (name) m.onBuyCharacterClick(*name);
+             return name.has_value();
+         }},
         {"ShowError", 1,
          [](UIManager& m, const Json& a, std::string* e) {
              auto text = ArgString(a, 0, e);

@@ -17,26 +17,17 @@
 
 #include "engine/platform/sdl/Png.h"
 #include "engine/platform/sdl/TextRenderer.h"
+#include "tests/desktop/ShotPixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    float r, g, b;
-};
-
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-// x from the left, y from the top, in a 1280 x 720 picture.
-Rgb At(const engine::PngImage& img, int x, int y) {
-    const uint8_t* p = img.At(x, y);
-    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
-}
-std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-bool Near(Rgb a, Rgb b, float tol = 0.03f) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
+using shot::At;
+using shot::HaveXvfb;
+using shot::Near;
+using shot::Rgb;
+using shot::operator<<;
 
 class PanelScreenshot : public ::testing::Test {
 protected:

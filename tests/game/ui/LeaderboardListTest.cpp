@@ -92,15 +92,12 @@ TEST_F(LeaderboardListTest, EqualDistancesShareARankAndTheNextTakesItsPosition) 
     }
 
     // The third row's visit: the rank of this build.
-    NotBuiltYet::StartRecording();
     Clear();
     ASSERT_TRUE(rows[2]->GetComponent<engine::Button>()->Press());
     EXPECT_TRUE(Shown(m.visitPanel));
     EXPECT_EQ(m.visit_name->PlainText(), "Dan");
     EXPECT_EQ(m.visit_level->text(), "Level : 150");
     EXPECT_EQ(m.visit_highScore->text(), "Rank : 2\nScore : 800");
-    EXPECT_EQ(NotBuiltYet::recorded(),
-              (std::vector<std::string>{"VisiteHandle.ChangeModel", "VisiteHandle.EquipCloth"}));
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"click2", "click1"})) << "the panel opens, then the row's click";
     ASSERT_TRUE(rows[1]->GetComponent<engine::Button>()->Press());
     EXPECT_EQ(m.visit_name->PlainText(), "<b>Bee</b>") << "a name is shown as typed";

@@ -65,7 +65,6 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     ASSERT_TRUE(clicked);
     std::vector<std::string> steps = Steps();
     const std::vector<std::string> order = {
-        "seam:BagSwitcher.currentClothes",           // worn items' stats
         "sfx:bossKill",                              // a boss-kill line
         "log:no rival",                              // the rival line, with no leaderboard rows
         "anim:Tovik(Clone):Run",                     // the runner's run

@@ -196,7 +196,7 @@ TEST_F(UiShellTest, PanelButtonsFlipTheirPanelWithTheirClickBeforeOrAfter) {
     Clear();
     ASSERT_TRUE(Click("Canvas/MainMenu/Content/BagButton"));
     EXPECT_TRUE(Shown(m.bagRoot));
-    EXPECT_TRUE(Sounds().empty()) << "the bag opens without a click";
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"slidePage"}) << "no click: the shown category's page turn only";
     ASSERT_TRUE(Shown(m.ShopExplain));
     ASSERT_TRUE(Click("Canvas/ShopPanel/CloseButton"));
     EXPECT_FALSE(Shown(m.shopPanel));
