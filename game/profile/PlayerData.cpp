@@ -12,7 +12,6 @@
 #include "game/online/JsonHelper.h"
 #include "game/online/OnlineManager.h"
 #include "game/outfit/BagSwitcher.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
 #include "game/ui/SkillPanelManager.h"

@@ -18,7 +18,6 @@
 #include "game/profile/ItemData.h"
 #include "game/effects/AudioManager.h"
 #include "game/progress/PointInfo.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
 

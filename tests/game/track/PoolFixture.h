@@ -20,7 +20,6 @@
 #include "game/effects/AudioManager.h"
 #include "game/effects/ParticlesManager.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
 #include "game/bosses/BossManager.h"
 
