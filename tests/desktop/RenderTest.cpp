@@ -20,6 +20,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "tests/desktop/UnderXvfb.h"
@@ -208,8 +209,11 @@ TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
     box->AddComponent<MeshFilter>()->meshName = "Cube";
     box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
     RenderSettings::SetAmbientLight(Color(0.8f, 0.8f, 0.8f));
+    auto* volume = world.CreateGameObject("PostProcess")->AddComponent<PostProcessVolume>();
+    volume->profile = std::make_shared<PostProcessProfile>();
+    volume->profile->ambientOcclusion = std::make_shared<AmbientOcclusionSettings>();
     auto brightness = [&](bool on, const Vec3& at) {
-        RenderSettings::SetAmbientOcclusion(on);
+        volume->ambientOcclusion()->enabled = on;
         world.Step(1.0 / 60.0);
         platform.scene().Draw(world, platform.width(), platform.height());
         PngImage img;
@@ -224,7 +228,6 @@ TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
     EXPECT_LE(on, 0.85f * off) << "beside the box: off " << off << ", on " << on;
     EXPECT_TRUE(platform.scene().lastContactShade());
     EXPECT_NEAR(brightness(true, open), brightness(false, open), 0.01f) << "open ground is not darkened";
-    RenderSettings::SetAmbientOcclusion(false);
 }
 
 }  // namespace

@@ -492,7 +492,7 @@ void SceneRenderer::Draw(World& world, int width, int height) {
                                  : 0.f;
         if (shadowStrength_[i] > 0.f) ShadowPass(i, lightDir[i], camPos, cam->transform().forward(), Vec2(side, back));
     }
-    contact_ = s.ambientOcclusion;
+    contact_ = RenderSettings::ambientOcclusion(s);
     if (contact_) ShadowPass(kAboveMap, Vec3(0.f, -1.f, 0.f), camPos, cam->transform().forward(), Vec2(side, back));
     glViewport(0, 0, width, height);
 
