@@ -69,6 +69,33 @@ protected:
         platform.Close();
     }
 
+    // A grey ground plane, a blue unit box 0.6 above it at the origin, the
+    // given ambient light and a post-processing volume with its
+    // ambient-occlusion effect off; the camera looks down on them from the front.
+    PostProcessVolume* BoxAboveGround(const Color& ambient) {
+        World& world = *world_;
+        camera->transform().SetPosition(Vec3(0.f, 6.f, -6.f));
+        camera->transform().SetRotation(QuatFromEuler(Vec3(40.f, 0.f, 0.f)));
+        auto paint = [](const Color& c) {
+            auto m = Material::Make();
+            m->SetColor(c);
+            return m;
+        };
+        GameObject* ground = world.CreateGameObject("Ground");
+        ground->AddComponent<MeshFilter>()->meshName = "Plane";
+        ground->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.8f, 0.8f, 0.8f)));
+        GameObject* box = world.CreateGameObject("Box");
+        box->transform().SetPosition(Vec3(0.f, 1.1f, 0.f));
+        box->AddComponent<MeshFilter>()->meshName = "Cube";
+        box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
+        RenderSettings::SetAmbientLight(ambient);
+        auto* volume = world.CreateGameObject("PostProcess")->AddComponent<PostProcessVolume>();
+        volume->profile = std::make_shared<PostProcessProfile>();
+        volume->profile->ambientOcclusion = std::make_shared<AmbientOcclusionSettings>();
+        volume->ambientOcclusion()->enabled = false;
+        return volume;
+    }
+
     DesktopPlatform platform;
     std::optional<World> world_;
     Camera* camera = nullptr;
@@ -194,24 +221,7 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
 TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
     if (rerun_) return;
     World& world = *world_;
-    camera->transform().SetPosition(Vec3(0.f, 6.f, -6.f));
-    camera->transform().SetRotation(QuatFromEuler(Vec3(40.f, 0.f, 0.f)));
-    auto paint = [](const Color& c) {
-        auto m = Material::Make();
-        m->SetColor(c);
-        return m;
-    };
-    GameObject* ground = world.CreateGameObject("Ground");
-    ground->AddComponent<MeshFilter>()->meshName = "Plane";
-    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.8f, 0.8f, 0.8f)));
-    GameObject* box = world.CreateGameObject("Box");
-    box->transform().SetPosition(Vec3(0.f, 1.1f, 0.f));  // 0.6 above the ground
-    box->AddComponent<MeshFilter>()->meshName = "Cube";
-    box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
-    RenderSettings::SetAmbientLight(Color(0.8f, 0.8f, 0.8f));
-    auto* volume = world.CreateGameObject("PostProcess")->AddComponent<PostProcessVolume>();
-    volume->profile = std::make_shared<PostProcessProfile>();
-    volume->profile->ambientOcclusion = std::make_shared<AmbientOcclusionSettings>();
+    PostProcessVolume* volume = BoxAboveGround(Color(0.8f, 0.8f, 0.8f));
     auto brightness = [&](bool on, const Vec3& at) {
         volume->ambientOcclusion()->enabled = on;
         world.Step(1.0 / 60.0);
@@ -235,24 +245,7 @@ TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
 TEST_F(DesktopRender, EachLightsShadowDarkensTheGroundBehindABox) {
     if (rerun_) return;
     World& world = *world_;
-    camera->transform().SetPosition(Vec3(0.f, 6.f, -6.f));
-    camera->transform().SetRotation(QuatFromEuler(Vec3(40.f, 0.f, 0.f)));
-    auto paint = [](const Color& c) {
-        auto m = Material::Make();
-        m->SetColor(c);
-        return m;
-    };
-    GameObject* ground = world.CreateGameObject("Ground");
-    ground->AddComponent<MeshFilter>()->meshName = "Plane";
-    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.8f, 0.8f, 0.8f)));
-    GameObject* box = world.CreateGameObject("Box");
-    box->transform().SetPosition(Vec3(0.f, 1.1f, 0.f));
-    box->AddComponent<MeshFilter>()->meshName = "Cube";
-    box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
-    RenderSettings::SetAmbientLight(Color(0.3f, 0.3f, 0.3f));
-    auto* volume = world.CreateGameObject("PostProcess")->AddComponent<PostProcessVolume>();
-    volume->profile = std::make_shared<PostProcessProfile>();
-    volume->profile->ambientOcclusion = std::make_shared<AmbientOcclusionSettings>();
+    PostProcessVolume* volume = BoxAboveGround(Color(0.3f, 0.3f, 0.3f));
     // Both lights shine down and towards the camera: the box's shadow falls on
     // the ground in front of it, which the camera sees.
     Light* sun = world.FindObjectOfType<Light>();
