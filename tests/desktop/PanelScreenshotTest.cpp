@@ -47,14 +47,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs the game with the script lines and reads the last frame.
+    // Runs the game with the script lines and reads the last frame. Frames
+    // of 1/32 s: the panels' end states need no finer steps, and a software
+    // GL frame of the full interface is slow on a busy machine.
     engine::PngImage Shoot(const std::string& name, const std::string& script, double seconds) {
         const fs::path data = dir_ / name;
         fs::create_directories(data);
         std::ofstream(dir_ / (name + ".jsonl")) << script;
         const fs::path out = dir_ / (name + ".png");
         const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-                                std::string(RUNNER_BIN) + " --screenshot " + out.string() + " --seconds " +
+                                std::string(RUNNER_BIN) + " --screenshot " + out.string() + " --dt 0.03125 --seconds " +
                                 std::to_string(seconds) + " --data-dir " + data.string() + " --script " +
                                 (dir_ / (name + ".jsonl")).string() + " >" + (dir_ / (name + ".log")).string() +
                                 " 2>&1";
