@@ -87,7 +87,7 @@ AccountOutcome LocalStore::CreateAccount(const std::string& rawEmail, const std:
     return {user, AuthError::None, {}};
 }
 
-AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string& password) {
+AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string& password, bool signIn) {
     const std::string email = Lower(Trim(rawEmail));
     if (email.empty()) return Fail(AuthError::MissingEmail, "An email address must be provided.");
     if (!IsValidEmail(email)) return Fail(AuthError::InvalidEmail, "The email address is badly formatted.");
@@ -99,7 +99,7 @@ AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string
     s.Reset();
     if (stored.empty() || !PasswordHash::Verify(password, stored))
         return Fail(AuthError::WrongPassword, "The password is invalid or the user does not have a password.");
-    SetDeviceUser(user);
+    if (signIn) SetDeviceUser(user);
     return {user, AuthError::None, {}};
 }
 

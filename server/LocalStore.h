@@ -28,7 +28,9 @@ public:
     // below 6 characters is weak. Success signs the account in on the device
     // unless `signIn` is false.
     AccountOutcome CreateAccount(const std::string& email, const std::string& password, bool signIn = true);
-    AccountOutcome SignIn(const std::string& email, const std::string& password);
+    // `signIn` false checks the password without touching the device sign-in
+    // (the shared process keeps sessions of its own).
+    AccountOutcome SignIn(const std::string& email, const std::string& password, bool signIn = true);
     // An account of an outside identity (provider + subject), made on first sign-in.
     AccountOutcome SignInExternal(const std::string& provider, const std::string& subject,
                                   const std::string& email, const std::string& displayName);
