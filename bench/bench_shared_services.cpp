@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,20 +79,32 @@ RunResult RunOnce(int perKind, int round) {
     struct Client {
         std::string token, uid;
         std::vector<std::vector<double>> ms;
+        std::unique_ptr<httplib::Client> http;  // one keep-alive connection for every kind
     };
     std::vector<Client> clients(kClients);
+    // Connections are opened one by one here, so the timed part holds no
+    // connection storm (the listening queue is short).
     for (int i = 0; i < kClients; ++i) {
-        httplib::Client c("127.0.0.1", host.port());
+        Client& me = clients[i];
+        me.http = std::make_unique<httplib::Client>("127.0.0.1", host.port());
+        me.http->set_keep_alive(true);
+        me.http->set_tcp_nodelay(true);
         const std::string name = "bench" + std::to_string(i);
-        auto up = c.Post("/v1/accounts/signUp", Json{{"email", name + "@bench.local"}, {"password", "bench-pass"}}.dump(),
-                         "application/json");
+        auto up = me.http->Post("/v1/accounts/signUp",
+                                Json{{"email", name + "@bench.local"}, {"password", "bench-pass"}}.dump(),
+                                "application/json");
         const Json v = up ? Json::parse(up->body, nullptr, false) : Json();
-        clients[i].token = v["value"]["token"];
-        clients[i].uid = v["value"]["user"]["userId"];
-        c.Post("/v1/functions/call", {{"Authorization", "Bearer " + clients[i].token}},
-               Json{{"region", "asia-southeast1"}, {"name", "createPlayerData"}, {"payload", {{"username", name}}}}.dump(),
-               "application/json");
-        clients[i].ms.assign(kinds.size(), {});
+        if (!v.contains("value")) {
+            std::fprintf(stderr, "sign-up failed\n");
+            std::exit(1);
+        }
+        me.token = v["value"]["token"];
+        me.uid = v["value"]["user"]["userId"];
+        me.http->Post("/v1/functions/call", {{"Authorization", "Bearer " + me.token}},
+                      Json{{"region", "asia-southeast1"}, {"name", "createPlayerData"}, {"payload", {{"username", name}}}}
+                          .dump(),
+                      "application/json");
+        me.ms.assign(kinds.size(), {});
     }
 
     std::vector<double> kindSeconds(kinds.size(), 0);
@@ -101,8 +114,7 @@ RunResult RunOnce(int perKind, int round) {
         for (int i = 0; i < kClients; ++i)
             threads.emplace_back([&, i, k] {
                 Client& me = clients[i];
-                httplib::Client c("127.0.0.1", host.port());
-                c.set_keep_alive(true);
+                httplib::Client& c = *me.http;
                 const httplib::Headers auth = {{"Authorization", "Bearer " + me.token}};
                 Json body = kinds[k].body;
                 if (body.value("collection", "") == "players") body["id"] = me.uid;

@@ -110,6 +110,7 @@ void RemoteServices::Worker() {
     client_->set_read_timeout(std::chrono::duration_cast<std::chrono::microseconds>(options_.readTimeout));
     client_->set_write_timeout(std::chrono::duration_cast<std::chrono::microseconds>(options_.readTimeout));
     client_->set_keep_alive(true);
+    client_->set_tcp_nodelay(true);
     for (;;) {
         Job job;
         {

@@ -19,6 +19,7 @@ namespace {
 // Connections a keep-alive client holds: one worker each, so the pool is
 // larger than the clients a loaded machine runs at once.
 constexpr size_t kWorkerThreads = 96;
+constexpr size_t kKeepAliveRequests = 10000;
 constexpr const char* kDenied = "Missing or insufficient permissions.";
 
 void Send(httplib::Response& res, int status, const Json& body) {
@@ -75,6 +76,10 @@ ServicesHost::ServicesHost(HostOptions options) : options_(std::move(options)) {
     http_->set_read_timeout(static_cast<time_t>(options_.ioTimeout.count()), 0);
     http_->set_write_timeout(static_cast<time_t>(options_.ioTimeout.count()), 0);
     http_->set_keep_alive_timeout(static_cast<time_t>(options_.ioTimeout.count()));
+    // A client keeps its connection: the listening queue is short, and a
+    // reconnect under load can wait for a refused handshake to be retried.
+    http_->set_keep_alive_max_count(kKeepAliveRequests);
+    http_->set_tcp_nodelay(true);
     Routes();
 }
 
