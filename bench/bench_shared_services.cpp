@@ -160,6 +160,12 @@ int main(int argc, char** argv) {
     std::vector<RunResult> runs;
     for (int r = 0; r < 3; ++r) runs.push_back(RunOnce(perKind, r));
     std::printf("%d clients on 127.0.0.1, %d requests of each kind per client; medians of 3 runs\n", kClients, perKind);
+    // The machine's own load shows in every latency: say what it was.
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f)) std::printf("load average: %s", line);
+        std::fclose(f);
+    }
     std::printf("%-24s %12s %10s\n", "kind", "requests/s", "p99 ms");
     bool met = true;
     for (const Kind& k : Kinds()) {

@@ -278,12 +278,12 @@ void LocalServices::SetDocument(const std::string& collection, const std::string
 }
 
 ServiceResult<engine::DocumentSnapshot> LocalServices::ReadDocument(const std::string& collection,
-                                                                    const std::string& id) {
+                                                                    const std::string& id, Database* reader) {
     try {
         engine::DocumentSnapshot snap;
         snap.collection = collection;
         snap.id = id;
-        if (auto data = store_->GetDocument(collection, id)) {
+        if (auto data = LocalStore::ReadDocument(reader ? *reader : store_->db(), collection, id)) {
             snap.exists = true;
             snap.data = std::move(*data);
         }
@@ -343,8 +343,9 @@ void LocalServices::Call(const std::string& region, const std::string& name, con
 }
 
 ServiceResult<Json> LocalServices::CallFor(const std::string& region, const std::string& name,
-                                           const std::optional<std::string>& uid, const std::optional<Json>& payload) {
-    FunctionReply reply = functions_->Call(region, name, uid, payload);
+                                           const std::optional<std::string>& uid, const std::optional<Json>& payload,
+                                           GameFunctions* on) {
+    FunctionReply reply = (on ? *on : *functions_).Call(region, name, uid, payload);
     if (reply.ok) return ServiceResult<Json>::Ok(std::move(reply.data));
     // The group's overall message is the function's own, as the player reads it.
     const std::string overall = reply.error.message;

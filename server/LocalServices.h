@@ -74,13 +74,17 @@ public:
                                                          bool deviceSignIn);
     engine::ServiceResult<engine::AccountUser> SignInNow(const std::string& email, const std::string& password,
                                                          bool deviceSignIn);
-    engine::ServiceResult<engine::DocumentSnapshot> ReadDocument(const std::string& collection, const std::string& id);
+    // `reader`: another connection to the store's file to read on (Database::OpenReader).
+    engine::ServiceResult<engine::DocumentSnapshot> ReadDocument(const std::string& collection, const std::string& id,
+                                                                 Database* reader = nullptr);
     engine::ServiceResult<std::string> InsertDocument(const std::string& collection, const engine::Json& fields);
     engine::ServiceResult<engine::NoValue> WriteDocument(const std::string& collection, const std::string& id,
                                                          const engine::Json& fields, bool merge);
+    // `on`: the functions of a reader connection, for a function that only reads.
     engine::ServiceResult<engine::Json> CallFor(const std::string& region, const std::string& name,
                                                 const std::optional<std::string>& uid,
-                                                const std::optional<engine::Json>& payload);
+                                                const std::optional<engine::Json>& payload,
+                                                GameFunctions* on = nullptr);
 
     // A Google ID token for an identity, as the local plugin hands it out.
     std::string IssueGoogleToken(const std::string& email, const std::string& displayName);

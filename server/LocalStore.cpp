@@ -150,7 +150,18 @@ std::optional<AccountUser> LocalStore::FindByEmail(const std::string& email) {
 }
 
 std::optional<Json> LocalStore::GetDocument(const std::string& collection, const std::string& id) {
-    auto& s = db_.Prepare("SELECT data FROM documents WHERE collection = ? AND id = ?").Bind(1, collection).Bind(2, id);
+    return ReadDocument(db_, collection, id);
+}
+
+bool LocalStore::AccountExists(Database& db, const std::string& uid) {
+    auto& s = db.Prepare("SELECT 1 FROM accounts WHERE uid = ?").Bind(1, uid);
+    const bool found = s.Step();
+    s.Reset();
+    return found;
+}
+
+std::optional<Json> LocalStore::ReadDocument(Database& db, const std::string& collection, const std::string& id) {
+    auto& s = db.Prepare("SELECT data FROM documents WHERE collection = ? AND id = ?").Bind(1, collection).Bind(2, id);
     std::optional<Json> out;
     if (s.Step()) {
         auto j = Json::parse(s.Text(0), nullptr, false);

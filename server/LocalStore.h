@@ -40,6 +40,9 @@ public:
     std::optional<engine::AccountUser> FindByEmail(const std::string& email);
 
     std::optional<engine::Json> GetDocument(const std::string& collection, const std::string& id);
+    // The same read on any connection to the store's file (a reader).
+    static std::optional<engine::Json> ReadDocument(Database& db, const std::string& collection, const std::string& id);
+    static bool AccountExists(Database& db, const std::string& uid);
     void PutDocument(const std::string& collection, const std::string& id, const engine::Json& data);
     std::string AddDocument(const std::string& collection, const engine::Json& data);
 

@@ -20,6 +20,9 @@ namespace {
 // larger than the clients a loaded machine runs at once.
 constexpr size_t kWorkerThreads = 96;
 constexpr size_t kKeepAliveRequests = 10000;
+// Reader connections: document reads in parallel with the writer and each other.
+constexpr size_t kReaders = 8;
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(100);
 constexpr const char* kDenied = "Missing or insufficient permissions.";
 
 void Send(httplib::Response& res, int status, const Json& body) {
@@ -70,6 +73,15 @@ ServicesHost::ServicesHost(HostOptions options) : options_(std::move(options)) {
     if (options_.passwordIterations > 0) local.passwordIterations = options_.passwordIterations;
     local_ = server::LocalServices::Open(local);
     sessions_ = std::make_unique<SessionTokens>(local_->store().db(), options_.sessionLifetime);
+    if (local_->store().db().file() != ":memory:") {
+        server::Database& writer = local_->store().db();
+        readers_ = std::make_unique<StoreReaders>(writer.file(), kReaders, local_->functions());
+        // A commit only appends to the WAL; copying it into the file (with its
+        // fsync) is the checkpoint thread's work, so no request waits for it.
+        checkpointer_ = server::Database::OpenCheckpointer(writer.file());
+        writer.Exec("PRAGMA wal_autocheckpoint=0;");
+        checkpoints_ = std::thread([this] { Checkpoints(); });
+    }
     http_ = std::make_unique<httplib::Server>();
     http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     http_->set_payload_max_length(options_.maxRequestBytes);
@@ -83,7 +95,37 @@ ServicesHost::ServicesHost(HostOptions options) : options_(std::move(options)) {
     Routes();
 }
 
-ServicesHost::~ServicesHost() { Stop(); }
+ServicesHost::~ServicesHost() {
+    Stop();
+    if (checkpoints_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(checkpointMutex_);
+            closing_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpoints_.join();
+    }
+}
+
+void ServicesHost::Checkpoints() {
+    bool reported = false;
+    std::unique_lock<std::mutex> lock(checkpointMutex_);
+    while (!checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return closing_; })) {
+        lock.unlock();
+        const bool ok = checkpointer_->Checkpoint();
+        if (!ok && !reported) engine::Log::Error("runner-services: a checkpoint of the store failed; it is tried again");
+        reported = reported || !ok;
+        lock.lock();
+    }
+}
+
+template <class Work>
+auto ServicesHost::Reading(Work&& work) {
+    if (readers_) return readers_->With(work);
+    std::lock_guard<std::mutex> lock(storeMutex_);
+    StoreReader writer{local_->store().db(), local_->functions()};
+    return work(writer);
+}
 
 bool ServicesHost::Bind() {
     if (options_.port == 0) {
@@ -117,6 +159,15 @@ bool ServicesHost::Admit(const std::string& client) {
     return true;
 }
 
+// Takes one of the calls the test flag made to fail, when there is one left.
+bool ServicesHost::FailNext(const std::string& function) {
+    std::lock_guard<std::mutex> lock(faultMutex_);
+    auto it = failNext_.find(function);
+    if (it == failNext_.end() || it->second <= 0) return false;
+    --it->second;
+    return true;
+}
+
 // The account of the request's session, or none after answering 401/429.
 std::optional<std::string> ServicesHost::Caller(const httplib::Request& req, httplib::Response& res,
                                                 std::string* tokenOut) {
@@ -129,11 +180,7 @@ std::optional<std::string> ServicesHost::Caller(const httplib::Request& req, htt
         Refuse(res, 401, FnCode::Unauthenticated, "The request needs a signed-in account.");
         return std::nullopt;
     }
-    std::optional<std::string> uid;
-    {
-        std::lock_guard<std::mutex> lock(storeMutex_);
-        uid = sessions_->Account(token);
-    }
+    const std::optional<std::string> uid = sessions_->Account(token);
     if (!uid) {
         Refuse(res, 401, FnCode::Unauthenticated, "The session has ended: sign in again.");
         return std::nullopt;
@@ -153,14 +200,19 @@ void ServicesHost::Routes() {
             auto body = Body(req, res);
             if (!body) return;
             const std::string email = Text(*body, "email").value_or(""), password = Text(*body, "password").value_or("");
-            std::lock_guard<std::mutex> lock(storeMutex_);
-            auto r = create ? local_->SignUpNow(email, password, false) : local_->SignInNow(email, password, false);
+            std::optional<engine::ServiceResult<engine::AccountUser>> r;
+            std::string token;
+            {
+                std::lock_guard<std::mutex> lock(storeMutex_);
+                r = create ? local_->SignUpNow(email, password, false) : local_->SignInNow(email, password, false);
+                if (r->ok()) token = sessions_->Issue(r->value.userId);
+            }
             Json value;
-            if (r.ok())
-                value = Json{{"user", wire::UserJson(r.value)},
-                             {"token", sessions_->Issue(r.value.userId)},
+            if (r->ok())
+                value = Json{{"user", wire::UserJson(r->value)},
+                             {"token", std::move(token)},
                              {"expiresIn", sessions_->lifetime().count()}};
-            SendResult(res, r, std::move(value));
+            SendResult(res, *r, std::move(value));
         };
     };
     http_->Post(wire::kSignUp, account(true));
@@ -168,19 +220,19 @@ void ServicesHost::Routes() {
     http_->Post(wire::kSignOut, [this](const httplib::Request& req, httplib::Response& res) {
         std::string token;
         if (!Caller(req, res, &token)) return;
-        std::lock_guard<std::mutex> lock(storeMutex_);
-        sessions_->Revoke(token);
+        {
+            std::lock_guard<std::mutex> lock(storeMutex_);
+            sessions_->Revoke(token);
+        }
         Send(res, 200, wire::Success(Json::object()));
     });
 
     // A document whose id is another account's is that account's alone.
-    auto othersDocument = [this](const std::string& collection, const std::string& id, const std::string& uid) {
+    auto othersDocument = [](server::Database& db, const std::string& collection, const std::string& id,
+                             const std::string& uid) {
         if (id == uid) return false;
         if (collection == "players") return true;
-        auto& s = local_->store().db().Prepare("SELECT 1 FROM accounts WHERE uid = ?").Bind(1, id);
-        const bool found = s.Step();
-        s.Reset();
-        return found;
+        return server::LocalStore::AccountExists(db, id);
     };
     http_->Post(wire::kGetDocument, [this, othersDocument](const httplib::Request& req, httplib::Response& res) {
         auto uid = Caller(req, res, nullptr);
@@ -189,10 +241,13 @@ void ServicesHost::Routes() {
         if (!body) return;
         const auto collection = Text(*body, "collection"), id = Text(*body, "id");
         if (!collection || !id) return Refuse(res, 400, FnCode::InvalidArgument, "A collection and an id are needed.");
-        std::lock_guard<std::mutex> lock(storeMutex_);
-        if (othersDocument(*collection, *id, *uid)) return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
-        auto r = local_->ReadDocument(*collection, *id);
-        SendResult(res, r, r.ok() ? Json{{"exists", r.value.exists}, {"data", r.value.data}} : Json());
+        using Read = std::optional<engine::ServiceResult<engine::DocumentSnapshot>>;
+        const Read r = Reading([&](StoreReader& reader) -> Read {
+            if (othersDocument(reader.db, *collection, *id, *uid)) return std::nullopt;
+            return local_->ReadDocument(*collection, *id, &reader.db);
+        });
+        if (!r) return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
+        SendResult(res, *r, r->ok() ? Json{{"exists", r->value.exists}, {"data", r->value.data}} : Json());
     });
     http_->Post(wire::kAddDocument, [this](const httplib::Request& req, httplib::Response& res) {
         if (!Caller(req, res, nullptr)) return;
@@ -200,8 +255,9 @@ void ServicesHost::Routes() {
         if (!body) return;
         const auto collection = Text(*body, "collection");
         const Json fields = body->value("fields", Json(nullptr));
-        std::lock_guard<std::mutex> lock(storeMutex_);
+        std::unique_lock<std::mutex> lock(storeMutex_);
         auto r = local_->InsertDocument(collection.value_or(""), fields);
+        lock.unlock();
         SendResult(res, r, r.ok() ? Json{{"id", r.value}} : Json());
     });
     http_->Post(wire::kSetDocument, [this, othersDocument](const httplib::Request& req, httplib::Response& res) {
@@ -214,9 +270,13 @@ void ServicesHost::Routes() {
         const Json merge = body->value("merge", Json(false));
         if (!collection || !id || !merge.is_boolean())
             return Refuse(res, 400, FnCode::InvalidArgument, "A collection, an id and a merge flag are needed.");
-        std::lock_guard<std::mutex> lock(storeMutex_);
-        if (othersDocument(*collection, *id, *uid)) return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
+        std::unique_lock<std::mutex> lock(storeMutex_);
+        if (othersDocument(local_->store().db(), *collection, *id, *uid)) {
+            lock.unlock();
+            return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
+        }
         auto r = local_->WriteDocument(*collection, *id, fields, merge.get<bool>());
+        lock.unlock();
         SendResult(res, r, Json::object());
     });
     http_->Post(wire::kCall, [this](const httplib::Request& req, httplib::Response& res) {
@@ -231,15 +291,19 @@ void ServicesHost::Routes() {
             return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
         std::optional<Json> payload;
         if (auto it = body->find("payload"); it != body->end() && !it->is_null()) payload = *it;
-        std::lock_guard<std::mutex> lock(storeMutex_);
-        if (auto fault = failNext_.find(*name); fault != failNext_.end() && fault->second > 0) {
-            --fault->second;
+        if (options_.testFaults && FailNext(*name)) {
             const std::string text = "The service is unavailable.";
             Send(res, 200, wire::Failure(ServiceError::Group(text, {ServiceError::Function(FnCode::Unavailable, text)})));
             return;
         }
-        auto r = local_->CallFor(*region, *name, uid, payload);
-        SendResult(res, r, r.ok() ? r.value : Json());
+        std::optional<engine::ServiceResult<Json>> r;
+        if (local_->functions().ReadsOnly(*name)) {
+            r = Reading([&](StoreReader& reader) { return local_->CallFor(*region, *name, uid, payload, &reader.functions); });
+        } else {
+            std::lock_guard<std::mutex> lock(storeMutex_);
+            r = local_->CallFor(*region, *name, uid, payload);
+        }
+        SendResult(res, *r, r->ok() ? r->value : Json());
     });
     if (options_.testFaults) {
         http_->Post(wire::kTestFail, [this](const httplib::Request& req, httplib::Response& res) {
@@ -250,7 +314,7 @@ void ServicesHost::Routes() {
             const Json count = body->value("count", Json(nullptr));
             if (!function || !count.is_number_integer() || count.get<long long>() < 1 || count.get<long long>() > 1000)
                 return Refuse(res, 400, FnCode::InvalidArgument, "A function and a count from 1 to 1000 are needed.");
-            std::lock_guard<std::mutex> lock(storeMutex_);
+            std::lock_guard<std::mutex> lock(faultMutex_);
             failNext_[*function] += count.get<int>();
             Send(res, 200, wire::Success(Json::object()));
         });

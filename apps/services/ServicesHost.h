@@ -6,13 +6,16 @@
 // token and nobody else. Requests are bounded in size, in time and in rate per
 // client; fault injection answers only when the process was started for tests.
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "apps/services/SessionTokens.h"
+#include "apps/services/StoreReaders.h"
 
 namespace httplib {
 class Server;
@@ -61,17 +64,33 @@ private:
     };
     void Routes();
     bool Admit(const std::string& client);
+    bool FailNext(const std::string& function);
     std::optional<std::string> Caller(const httplib::Request& req, httplib::Response& res, std::string* token);
+    // Runs a read of the store on a reader connection (the writer, under its
+    // lock, for a store in memory).
+    template <class Work>
+    auto Reading(Work&& work);
+
+    void Checkpoints();
 
     HostOptions options_;
     std::shared_ptr<server::LocalServices> local_;
     std::unique_ptr<SessionTokens> sessions_;
+    std::unique_ptr<StoreReaders> readers_;
+    // The WAL is copied into the file on a thread of its own, outside any
+    // request's commit (none for a store in memory).
+    std::unique_ptr<server::Database> checkpointer_;
+    std::thread checkpoints_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool closing_ = false;
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
-    std::mutex storeMutex_;  // one SQLite connection: one request at a time in the store
+    std::mutex storeMutex_;  // the one writing connection: one request at a time writes
     std::mutex rateMutex_;
     std::map<std::string, Bucket> buckets_;
-    std::map<std::string, int> failNext_;  // function -> calls left to fail (test flag only), under storeMutex_
+    std::mutex faultMutex_;
+    std::map<std::string, int> failNext_;  // function -> calls left to fail (test flag only), under faultMutex_
 };
 
 }  // namespace services

@@ -5,6 +5,7 @@
 // service that cannot be reached failing the calls as the game expects.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <optional>
@@ -191,6 +192,35 @@ TEST_F(SharedServicesTest, AnExpiredSessionIsRefused) {
     ASSERT_TRUE(r.faulted());
     EXPECT_EQ(First(r.error)->functionCode, FnCode::Unauthenticated);
     EXPECT_EQ(r.error->message, "The session has ended: sign in again.");
+}
+
+// Reads and the functions that only read go to connections of their own:
+// while another program holds the file's write lock, they answer with what is
+// committed, and a write made just before is there.
+TEST_F(SharedServicesTest, ReadsAnswerWhileTheWriteLockIsHeldElsewhere) {
+    Start();
+    auto c = Client();
+    auto up = SignUp(*c, "reader@example.org");
+    ASSERT_TRUE(up.ok());
+    ASSERT_TRUE(Call(*c, "createPlayerData", Json{{"username", "Reader"}}).ok());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / LocalServices::kFileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto own = Get(*c, "players", up.value.userId);
+    ASSERT_TRUE(own.ok());
+    EXPECT_EQ(own.value.data["username"], "Reader");
+    for (const char* name : {"getMyRank", "play"}) {
+        auto r = Call(*c, name, Json{{"lifeInput", 1}});
+        EXPECT_TRUE(r.ok()) << name << ": " << (r.error ? r.error->FullText() : "");
+    }
+    EXPECT_EQ(Call(*c, "getMyRank", std::nullopt).value["rank"], 1);
+    // A writing function waits for the lock like any writer, and is refused once it gives up.
+    auto blocked = Call(*c, "upgradeSkill", Json{{"upgradeSkill", "wings"}});
+    EXPECT_TRUE(blocked.faulted());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(Call(*c, "upgradeSkill", Json{{"upgradeSkill", "wings"}}).ok());
 }
 
 TEST_F(SharedServicesTest, AClientOverItsRateIsToldToWait) {
