@@ -39,22 +39,12 @@ ServiceResult<T> StoreFault(const std::string& what) {
     return ServiceResult<T>::Faulted(ServiceError::Group(what, {ServiceError::Other(what)}));
 }
 
-std::string Hex(const unsigned char* p, size_t n) {
-    static const char* k = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += k[p[i] >> 4];
-        s += k[p[i] & 15];
-    }
-    return s;
-}
-
 std::string Sign(const std::string& key, const std::string& body) {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(body.data()),
          body.size(), mac, &len);
-    return Hex(mac, len);
+    return PasswordHash::Hex(mac, len);
 }
 
 // Runs one account operation in a transaction and answers with its outcome;
@@ -229,7 +219,7 @@ std::string LocalServices::IssueGoogleToken(const std::string& email, const std:
                         std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1))
                         .count();
     const std::string text = claims.dump();
-    const std::string body = Hex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const std::string body = PasswordHash::Hex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     return body + "." + Sign(tokenKey_, body);
 }
 

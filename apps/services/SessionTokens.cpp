@@ -1,24 +1,12 @@
 #include "apps/services/SessionTokens.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
-#include <stdexcept>
+#include "server/PasswordHash.h"
 
 namespace services {
 
 namespace {
-
-std::string Hex(const unsigned char* p, size_t n) {
-    static const char* k = "0123456789abcdef";
-    std::string s;
-    s.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        s += k[p[i] >> 4];
-        s += k[p[i] & 15];
-    }
-    return s;
-}
 
 long long NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -41,13 +29,11 @@ std::string SessionTokens::Hash(const std::string& token) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_Digest(token.data(), token.size(), digest, &len, EVP_sha256(), nullptr);
-    return Hex(digest, len);
+    return server::PasswordHash::Hex(digest, len);
 }
 
 std::string SessionTokens::Issue(const std::string& uid) {
-    unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for a session token");
-    const std::string token = Hex(bytes, sizeof bytes);
+    const std::string token = server::PasswordHash::RandomHex(32);
     const std::string hash = Hash(token);
     const long long now = NowSeconds(), expires = now + lifetime_.count();
     server::Database::Transaction tx(db_);
