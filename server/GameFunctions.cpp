@@ -275,17 +275,21 @@ void GameFunctions::UpdateLeaderboard(const std::string& uid, const Json& doc, c
     if (!wasShown && !shown(best, seq, cutoff())) return;
     // The document holds the best rows, best distance first; equal distances
     // keep the order in which the players first appeared.
-    Json players = Json::array();
-    auto& top = db.Prepare("SELECT row FROM leaderboard_rows ORDER BY highest DESC, seq LIMIT ?");
+    // The rows are stored as this code wrote them (compact JSON objects), so
+    // the document is their texts joined, without parsing each one again; a
+    // damaged row is left out.
+    std::string board = "{\"players\":[";
+    auto& top = db.Prepare(
+        "SELECT row FROM leaderboard_rows WHERE json_valid(row) AND json_type(row) = 'object'"
+        " ORDER BY highest DESC, seq LIMIT ?");
     top.Bind(1, static_cast<long long>(options_.leaderboardRows));
-    while (top.Step()) {
-        auto r = Json::parse(top.Text(0), nullptr, false);
-        if (r.is_object()) players.push_back(std::move(r));
+    for (bool first = true; top.Step(); first = false) {
+        if (!first) board += ',';
+        board += top.Text(0);
     }
     top.Reset();
-    Json board = Json::object();
-    board["players"] = std::move(players);
-    store_.PutDocument("New_Leaderboard", "LeaderboardList", board);
+    board += "]}";
+    store_.PutDocumentText("New_Leaderboard", "LeaderboardList", board);
 }
 
 // ---- the functions ---------------------------------------------------------

@@ -174,12 +174,16 @@ std::optional<Json> LocalStore::ReadDocument(Database& db, const std::string& co
 }
 
 void LocalStore::PutDocument(const std::string& collection, const std::string& id, const Json& data) {
+    PutDocumentText(collection, id, data.dump());
+}
+
+void LocalStore::PutDocumentText(const std::string& collection, const std::string& id, const std::string& text) {
     db_.Prepare(
            "INSERT INTO documents(collection, id, data) VALUES (?, ?, ?)"
            " ON CONFLICT(collection, id) DO UPDATE SET data = excluded.data")
         .Bind(1, collection)
         .Bind(2, id)
-        .Bind(3, data.dump())
+        .Bind(3, text)
         .Run();
 }
 

@@ -44,6 +44,8 @@ public:
     static std::optional<engine::Json> ReadDocument(Database& db, const std::string& collection, const std::string& id);
     static bool AccountExists(Database& db, const std::string& uid);
     void PutDocument(const std::string& collection, const std::string& id, const engine::Json& data);
+    // `text`: a JSON object as PutDocument would store it.
+    void PutDocumentText(const std::string& collection, const std::string& id, const std::string& text);
     std::string AddDocument(const std::string& collection, const engine::Json& data);
 
     Database& db() { return db_; }
