@@ -1,9 +1,13 @@
-// Frame time of the running game drawn in the desktop window, against the
-// same frames headless. Run under a virtual display with the software GL:
+// Frame time of a real run drawn in the desktop window, against the same
+// frames headless: the level is built, the run is Playing, and the frames
+// from 10 s to 60 s of run time are timed (6000 frames at 1/120 s). Run under
+// a virtual display with the software GL:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" ./bench_render
+// The window's cases: args batching (0/1) and the sun's shadows (0/1).
 // Counters (milliseconds): median_ms and p99_ms per frame; for the window
-// also draw_ms (drawing and swap only) and allocs_per_draw (heap allocations
-// inside Present: 0 in a steady state).
+// also draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
+// per frame and allocs_per_draw (heap allocations inside Present: 0 in a
+// steady state).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +26,8 @@
 #include "game/scenes/Scenes.h"
 #ifdef RUNNER_HAS_DESKTOP
 #include "engine/platform/sdl/DesktopPlatform.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
 #endif
 
 #include "AllocCounter.h"
@@ -29,7 +35,9 @@
 namespace {
 
 constexpr double kDt = 1.0 / 120.0;
-constexpr int kWarmFrames = 240;
+// Timed from 10 s to 60 s of the run.
+constexpr int kWarmFrames = 10 * 120;
+constexpr int kTimedFrames = 50 * 120;
 
 struct GameRun {
     GameRun() {
@@ -40,6 +48,11 @@ struct GameRun {
         game::RegisterScenes();
         world.emplace();
         world->LoadSceneNow(1);
+        std::string error;
+        world->Step(kDt);
+        engine::Operations::Call("LevelControls.SetCurrentRank", nlohmann::ordered_json::array({"E"}), &error);
+        world->Step(kDt);
+        engine::Operations::Call("GameManager.SetGameState", nlohmann::ordered_json::array({"Playing"}), &error);
     }
     ~GameRun() {
         world.reset();
@@ -63,7 +76,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
     GameRun run;
     for (int i = 0; i < kWarmFrames; ++i) run.world->Step(kDt);
     std::vector<double> ms;
-    ms.reserve(1 << 16);
+    ms.reserve(kTimedFrames);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         run.world->Step(kDt);
@@ -71,7 +84,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
     }
     Report(state, ms);
 }
-BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 #ifdef RUNNER_HAS_DESKTOP
 void BM_DesktopFrame(benchmark::State& state) {
@@ -86,14 +99,20 @@ void BM_DesktopFrame(benchmark::State& state) {
     }
     {
         GameRun run;
+        platform.scene().SetBatching(state.range(0) != 0);
+        // Nothing else switches the sun's shadows during the run.
+        if (engine::Light* sun = engine::RenderSettings::sun())
+            sun->shadows = state.range(1) != 0 ? engine::LightShadows::Hard : engine::LightShadows::None;
+        // Only the last second of the warm-up is drawn: enough to reach the steady buffers.
         for (int i = 0; i < kWarmFrames; ++i) {
             platform.PumpEvents(*run.world);
             run.world->Step(kDt);
-            platform.Present(*run.world);
+            if (i >= kWarmFrames - 120) platform.Present(*run.world);
         }
-        std::vector<double> ms, draw;
-        ms.reserve(1 << 16);
-        draw.reserve(1 << 16);
+        std::vector<double> ms, draw, calls;
+        ms.reserve(kTimedFrames);
+        draw.reserve(kTimedFrames);
+        calls.reserve(kTimedFrames);
         long long allocs = 0, frames = 0;
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
@@ -107,15 +126,26 @@ void BM_DesktopFrame(benchmark::State& state) {
             auto t2 = std::chrono::steady_clock::now();
             ms.push_back(Ms(t2 - t0));
             draw.push_back(Ms(t2 - t1));
+            calls.push_back(platform.scene().lastDrawCalls());
         }
         Report(state, ms);
         Report(state, draw, "draw_");
         state.counters["allocs_per_draw"] = frames ? static_cast<double>(allocs) / frames : 0.0;
-        state.counters["draw_calls"] = platform.scene().lastDrawCalls();
+        std::sort(calls.begin(), calls.end());
+        if (!calls.empty()) {
+            state.counters["draw_calls_median"] = calls[calls.size() / 2];
+            state.counters["draw_calls_max"] = calls.back();
+        }
     }
     platform.Close();
 }
-BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DesktopFrame)
+    ->ArgNames({"batching", "shadows"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTimedFrames);
 #endif
 
 }  // namespace

@@ -7,9 +7,11 @@
 #ifdef RUNNER_HAS_DESKTOP
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -99,6 +101,9 @@ int RunDesktop(const RunnerOptions& o) {
     engine::DesktopPlatform platform;
     engine::DesktopConfig config;
     config.targetFrameRate = engine::Application::targetFrameRate();
+    // RUNNER_VSYNC=1: wait for the display as well as pacing to the target.
+    const char* vsync = std::getenv("RUNNER_VSYNC");
+    config.vsync = vsync && std::string_view(vsync) == "1";
     // A screenshot run is a batch job: no sound device is opened for it.
     config.audio = !screenshot;
     if (!platform.Open(config, &error)) return Fail(1, error);
@@ -164,7 +169,7 @@ int RunDesktop(const RunnerOptions& o) {
 
         const int fps = engine::Application::targetFrameRate();
         if (fps != swapFps) {
-            platform.SetSwapInterval(fps > 0 ? 0 : 1);
+            platform.SetSwapInterval(config.vsync || fps <= 0 ? 1 : 0);
             swapFps = fps;
         }
         if (fps > 0) {

@@ -22,6 +22,9 @@ struct RenderSettingsState {
     float ambientIntensity = 1.f;
     MaterialPtr skybox;
     Ref<Light> sun;
+    // The post-processing's ambient-occlusion effect (the desktop draws a
+    // cheaper contact-darkening stand-in, engine/platform/sdl/README.md).
+    bool ambientOcclusion = false;
 };
 
 class RenderSettings {
@@ -44,6 +47,8 @@ public:
     static void SetAmbientLight(const Color& c) { state().ambientLight = c; }
     static MaterialPtr skybox() { return state().skybox; }
     static void SetSkybox(MaterialPtr m) { state().skybox = std::move(m); }
+    static bool ambientOcclusion() { return state().ambientOcclusion; }
+    static void SetAmbientOcclusion(bool on) { state().ambientOcclusion = on; }
     static Light* sun();
     static void SetSun(Light* l);
 };

@@ -8,11 +8,14 @@
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
 #include "engine/l10n/Localization.h"
+#include "engine/services/DependencyCheck.h"
 #include "engine/services/HostedServices.h"
 #include "engine/ui/Button.h"
 #include "game/effects/AudioManager.h"
+#include "game/online/DeveloperChecks.h"
 #include "game/online/JsonHelper.h"
 #include "game/profile/PlayerData.h"
+#include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/ui/InputDialog.h"
@@ -105,13 +108,36 @@ void OnlineManager::Awake() {
     RegisterOperations();
 }
 
+void OnlineManager::Start() {
+    if (engine::Application::platform() != engine::Application::Platform::Phone) {
+        engine::Log::Info("Sign-in restore skipped on the desktop");
+        return;
+    }
+    engine::Ref<OnlineManager> self(this);
+    WhenServicesReady([self] {
+        if (!self) return;
+        self->user = engine::HostedServices::accounts().CurrentUser();
+        if (!self->user) {
+            engine::Log::Info("Nobody is signed in");
+            return;
+        }
+        engine::Log::Info("Signed in again: " + self->user->userId);
+        UIManager* shell = UIManager::Instance();
+        if (shell) shell->TurnOffLogin();
+        if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::MainMenu);
+        if (shell) shell->OpenMainMenu();
+    });
+}
+
 void OnlineManager::OnDestroy() {
     if (registered_) {
         registered_ = false;
         for (const char* name : {"Login", "LoadPlayerDataFromStore", "CreatePlayerData", "CallPlayFunction",
                                  "CallGetMyRank", "SubmitRunData", "SubmitCreditChange", "SendUpgradeRequest",
-                                 "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer"})
+                                 "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer",
+                                 "Register", "Logout", "LoadLeaderboard", "LoadHighestScore", "ShowInputDialog"})
             engine::Operations::Unregister(std::string("OnlineManager.") + name);
+        UnregisterDeveloperTests();
         engine::Operations::UnregisterSection("online");
     }
     if (instance_.get() == this) instance_.Reset();

@@ -93,6 +93,10 @@ public:
     static void ShowError(const std::string& text);
 
     void Awake() override;
+    // Once per application: on the phone build, the account the device kept
+    // signed in is taken back (after the services' dependency check) and the
+    // game goes to the main menu; the desktop build skips it.
+    void Start() override;
     void OnDestroy() override;
 
 private:
@@ -102,6 +106,7 @@ private:
                            const std::optional<std::string>& amountChoice, engine::Ref<engine::Button> confirmButton,
                            const Callback& callback);
     void RegisterOperations();
+    void UnregisterDeveloperTests();
 
     static engine::Ref<OnlineManager> instance_;
     bool registered_ = false;

@@ -1,8 +1,14 @@
 // Script entry points of OnlineManager: every call by its name with its
 // arguments less the callback; the answer is logged as "NAME -> (...)".
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/services/ServiceSettings.h"
+#include "game/online/DocumentStoreTest.h"
+#include "game/online/EmailAuthTest.h"
 #include "game/online/OnlineManager.h"
+#include "game/online/TestFunction.h"
+#include "game/profile/PlayerData.h"
 
 namespace game {
 
@@ -34,6 +40,29 @@ std::optional<std::optional<std::string>> TextOrNull(const OpJson& args, size_t 
 }
 
 }  // namespace
+
+namespace {
+
+struct DeveloperTest {
+    const char* name;
+    void (*run)();
+};
+
+const DeveloperTest kDeveloperTests[] = {
+    {"EmailAuthTest.RegisterThenLogin",
+     [] {
+         const engine::DeveloperAccount account = engine::DeveloperAccount::Load(engine::Application::dataPath());
+         EmailAuthTest::RegisterThenLogin(account.email, account.password);
+     }},
+    {"DocumentStoreTest.AddSample", [] { DocumentStoreTest::AddSample(); }},
+    {"TestFunction.CallSayHello", [] { TestFunction::CallSayHello(); }},
+};
+
+}  // namespace
+
+void OnlineManager::UnregisterDeveloperTests() {
+    for (const auto& test : kDeveloperTests) Operations::Unregister(test.name);
+}
 
 void OnlineManager::RegisterOperations() {
     registered_ = true;
@@ -127,6 +156,40 @@ void OnlineManager::RegisterOperations() {
         m.SendItemOnServer(*id, *amount, *to, Logged("OnlineManager.SendItemOnServer"));
         return true;
     });
+    add("Register", 2, [](OnlineManager& m, const OpJson& a, std::string* err) {
+        auto email = engine::ArgString(a, 0, err);
+        auto password = email ? engine::ArgString(a, 1, err) : std::nullopt;
+        if (!password) return false;
+        m.Register(*email, *password, Logged("OnlineManager.Register"));
+        return true;
+    });
+    add("Logout", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.Logout();
+        return true;
+    });
+    add("LoadLeaderboard", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.LoadLeaderboard(
+            [](std::optional<std::vector<LeaderboardEntry>> rows) {
+                if (PlayerData* profile = PlayerData::Instance()) profile->leaderboardEntries = std::move(rows);
+            },
+            0, kLeaderboardRetries);
+        return true;
+    });
+    add("LoadHighestScore", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.LoadHighestScore();
+        return true;
+    });
+    add("ShowInputDialog", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.ShowInputDialog();
+        return true;
+    });
+    // The developer test components' work, without their scene.
+    for (const auto& test : kDeveloperTests)
+        Operations::Register(test.name, [run = test.run](const OpJson& args, std::string* err) {
+            if (!engine::ArgCount(args, 0, err)) return false;
+            run();
+            return true;
+        });
     Operations::RegisterSection("online", [self]() -> OpJson {
         if (!self) return OpJson::object();
         return {{"IsLoggedIn", self->IsLoggedIn()}, {"user", self->user ? OpJson(self->user->userId) : OpJson(nullptr)}};

@@ -14,6 +14,8 @@ namespace game {
 
 namespace {
 
+constexpr float kGameSceneBackStrength = -0.00045f;
+
 // Track pieces put their walkable colliders on this layer; the runner's ground test looks only at it.
 constexpr int kGroundLayer = 8;
 
@@ -71,7 +73,13 @@ void buildPlayerMotion(GameSceneBuilder& b) {
     cameras->skyCamera = sky;
     cameras->lensCamera = lens;
 
-    b.Create("CurveShaderController")->AddComponent<CurveShaderController>();
+    // The component's default downward strength (-0.1) drops the road below the
+    // run camera's view some 11 units ahead. The bent road, seen from the camera
+    // 3.6 above it, rises on screen up to a crest at sqrt(3.6 / |strength|) and
+    // falls behind it beyond; at this strength the crest is 89 units ahead, just
+    // past the fog's end (buildTrack), so the road is seen until the fog has
+    // taken it and fades into the sky's horizon instead of ending at a line.
+    b.Create("CurveShaderController")->AddComponent<CurveShaderController>()->Ystrength = kGameSceneBackStrength;
 
     b.Require(movement->groundCheck.get() != nullptr, "PlayerMovement.groundCheck");
     b.Require(follow->target.get() != nullptr, "FollowCamera.target");

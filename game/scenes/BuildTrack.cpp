@@ -63,17 +63,23 @@ void buildTrack(GameSceneBuilder& b) {
     moonObject->transform().SetLocalEulerAngles(moonAngles);
     auto* moon = moonObject->AddComponent<engine::Light>();
     moon->color = engine::Color(0.55f, 0.62f, 0.85f);
+    // Its strength follows LightingManager.MoonShadowStrength; the shadow setting switches the sun's only.
+    moon->shadows = engine::LightShadows::Hard;
     engine::RenderSettings::SetSun(sun);
     engine::RenderSettings::SetFog(true);
     engine::RenderSettings::SetFogMode(engine::FogMode::Linear);
-    engine::RenderSettings::SetFogStartDistance(60.f);
-    engine::RenderSettings::SetFogEndDistance(220.f);
+    // The fog ends before the bent road's crest (buildPlayerMotion): the road
+    // fades into the sky's horizon, which has the fog's colour.
+    engine::RenderSettings::SetFogStartDistance(30.f);
+    engine::RenderSettings::SetFogEndDistance(88.f);
 
     auto* lighting = b.Create("LightingManager", root)->AddComponent<Kelmori::LightingManager>();
     lighting->SunDirectionalLight = sun;
     lighting->sunEulerAngles = sunAngles;
     lighting->Preset = DayPreset();
     lighting->IsShadowChangeOn = true;
+    // Dark enough beside the runner's feet to judge a jump's landing.
+    lighting->shadowStrength = 0.9f;
     lighting->IsMoonActive = true;
     lighting->MoonDirectionalLight = moon;
     lighting->moonEulerAngles = moonAngles;

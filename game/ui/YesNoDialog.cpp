@@ -11,22 +11,18 @@ engine::Ref<YesNoDialog> YesNoDialog::instance_;
 
 void YesNoDialog::Awake() {
     instance_ = this;
-    engine::Ref<YesNoDialog> self(this);
-    // The action is copied first: it may Show the dialog again and replace it.
-    if (yesButton)
-        yesButton->onClick.AddListener([self] {
+    // Each button: a click, its stored action, then the dialog closes. The
+    // action is copied first: it may Show the dialog again and replace it.
+    auto answer = [self = engine::Ref<YesNoDialog>(this)](std::function<void()> YesNoDialog::*action) {
+        return [self, action] {
             if (!self) return;
             ui::Click(3);
-            if (std::function<void()> action = self->onYes) action();
+            if (std::function<void()> run = (*self).*action) run();
             if (self) self->Close();
-        });
-    if (noButton)
-        noButton->onClick.AddListener([self] {
-            if (!self) return;
-            ui::Click(3);
-            if (std::function<void()> action = self->onNo) action();
-            if (self) self->Close();
-        });
+        };
+    };
+    if (yesButton) yesButton->onClick.AddListener(answer(&YesNoDialog::onYes));
+    if (noButton) noButton->onClick.AddListener(answer(&YesNoDialog::onNo));
     Close();
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,7 +20,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
+#include "tests/desktop/UnderXvfb.h"
 
 namespace engine {
 namespace {
@@ -34,33 +38,47 @@ bool Near(const Color& a, const Color& b, float tol) {
     return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
 }
 
-TEST(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
-    if (!std::getenv("DISPLAY")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-        char self[4096] = {};
-        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(self) +
-                          " --gtest_filter=DesktopRender.* >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << "the render test failed under xvfb-run (run it there to see why)";
-        return;
-    }
-    DesktopPlatform platform;
-    DesktopConfig config;
-    config.audio = false;
-    std::string error;
-    ASSERT_TRUE(platform.Open(config, &error)) << error;
-    {
-        World world;
-        world.MakeCurrent();
-        GameObject* cam = world.CreateGameObject("Camera");
-        auto* camera = cam->AddComponent<Camera>();
+// A window, and a world with a camera at z = -10 looking along +z over a
+// black background and an unrotated sun shining the same way: onto the faces
+// the camera sees.
+class DesktopRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!desktop_testing::HaveDisplayOrRerunThisTest()) {
+            rerun_ = true;
+            return;
+        }
+        DesktopConfig config;
+        config.audio = false;
+        std::string error;
+        ASSERT_TRUE(platform.Open(config, &error)) << error;
+        world_.emplace();
+        world_->MakeCurrent();
+        GameObject* cam = world_->CreateGameObject("Camera");
+        camera = cam->AddComponent<Camera>();
         camera->clearFlags = CameraClearFlags::SolidColor;
         camera->backgroundColor = Color::black();
         cam->transform().SetPosition(Vec3(0.f, 0.f, -10.f));
-        GameObject* sun = world.CreateGameObject("Sun");
-        sun->AddComponent<Light>()->color = Color::white();
-        // Unrotated it shines along +z, the camera's view: onto the faces the camera sees.
+        world_->CreateGameObject("Sun")->AddComponent<Light>()->color = Color::white();
+    }
+    void TearDown() override {
+        if (rerun_) return;
+        Shader::SetGlobalFloat("_Backward_Strength", 0.f);
+        world_.reset();
+        platform.Close();
+    }
+
+    DesktopPlatform platform;
+    std::optional<World> world_;
+    Camera* camera = nullptr;
+    bool rerun_ = false;
+};
+
+TEST_F(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
+    if (rerun_) return;
+    World& world = *world_;
+    std::string error;
+    {
 
         GameObject* cube = world.CreateGameObject("Cube");
         cube->AddComponent<MeshFilter>()->meshName = "Cube";
@@ -105,7 +123,108 @@ TEST(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
         EXPECT_GT(at(Vec3(0.f, 2.f, 0.f)).r, 0.75f) << "the cube is drawn 2 units up";
         fs::remove(file);
     }
-    platform.Close();
+}
+
+// One mesh and surface is one draw however many objects show it; what the
+// camera cannot see is not drawn; transparent layers blend far to near.
+TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
+    if (rerun_) return;
+    World& world = *world_;
+    std::string error;
+    {
+        auto paint = [](const Color& c) {
+            auto m = Material::Make();
+            m->SetColor(c);
+            return m;
+        };
+        auto box = [&](const Vec3& at, const MaterialPtr& m, const char* mesh = "Cube") {
+            GameObject* go = world.CreateGameObject("Box");
+            go->transform().SetPosition(at);
+            go->AddComponent<MeshFilter>()->meshName = mesh;
+            go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+            return go;
+        };
+        auto draw = [&] {
+            world.Step(1.0 / 60.0);
+            platform.scene().Draw(world, platform.width(), platform.height());
+            return platform.scene().lastDrawCalls();
+        };
+
+        auto obstacle = paint(Color(0.6f, 0.3f, 0.2f));
+        std::vector<GameObject*> copies{box(Vec3(0.f, -3.f, 0.f), obstacle)};
+        const int one = draw();
+        for (int i = 1; i < 10; ++i) copies.push_back(box(Vec3(-4.5f + static_cast<float>(i), -3.f, 0.f), obstacle));
+        EXPECT_EQ(draw(), one) << "ten copies of one obstacle in view";
+        EXPECT_EQ(platform.scene().lastCulled(), 0);
+        // Another surface is another draw; the same surface on an own material instance is not.
+        GameObject* other = box(Vec3(0.f, 3.f, 0.f), paint(Color(0.1f, 0.2f, 0.9f)));
+        EXPECT_EQ(draw(), one + 1);
+        box(Vec3(2.f, 3.f, 0.f), paint(Color(0.6f, 0.3f, 0.2f)));
+        EXPECT_EQ(draw(), one + 1);
+
+        // Behind the camera, beside the view, past the far plane: not drawn.
+        const Vec3 outside[] = {{0.f, 0.f, -30.f}, {200.f, 0.f, 0.f}, {0.f, 0.f, 2000.f}};
+        for (const Vec3& at : outside) box(at, paint(Color(0.9f, 0.9f, 0.1f)));
+        EXPECT_EQ(draw(), one + 1);
+        EXPECT_EQ(platform.scene().lastCulled(), 3);
+        for (GameObject* go : copies) go->SetActive(false);
+        other->SetActive(false);
+
+        // Two half-transparent quads facing the camera, the nearer one listed first.
+        auto red = paint(Color(1.f, 0.f, 0.f, 0.5f));
+        auto blue = paint(Color(0.f, 0.f, 1.f, 0.5f));
+        box(Vec3(0.f, 0.f, -2.f), red, "Quad")->transform().SetLocalScale(Vec3(4.f));
+        box(Vec3(0.f, 0.f, -1.f), blue, "Quad")->transform().SetLocalScale(Vec3(4.f));
+        const fs::path file = fs::temp_directory_path() / ("render-sort-" + std::to_string(::getpid()) + ".png");
+        world.Step(1.0 / 60.0);
+        platform.CaptureNextFrame(file);
+        platform.Present(world);
+        PngImage img;
+        ASSERT_TRUE(Png::Read(file, &img, &error)) << error;
+        const Color c = Pixel(img, img.width / 2, img.height / 2);
+        EXPECT_GT(c.r, c.b + 0.1f) << "the nearer red layer must be blended last: " << c.r << " " << c.g << " " << c.b;
+        fs::remove(file);
+    }
+}
+
+// The ambient-occlusion setting darkens the ground where something hovers
+// just above it, and nowhere else. The sun shines level here, so the ground
+// has ambient light only.
+TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
+    if (rerun_) return;
+    World& world = *world_;
+    camera->transform().SetPosition(Vec3(0.f, 6.f, -6.f));
+    camera->transform().SetRotation(QuatFromEuler(Vec3(40.f, 0.f, 0.f)));
+    auto paint = [](const Color& c) {
+        auto m = Material::Make();
+        m->SetColor(c);
+        return m;
+    };
+    GameObject* ground = world.CreateGameObject("Ground");
+    ground->AddComponent<MeshFilter>()->meshName = "Plane";
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.8f, 0.8f, 0.8f)));
+    GameObject* box = world.CreateGameObject("Box");
+    box->transform().SetPosition(Vec3(0.f, 1.1f, 0.f));  // 0.6 above the ground
+    box->AddComponent<MeshFilter>()->meshName = "Cube";
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
+    RenderSettings::SetAmbientLight(Color(0.8f, 0.8f, 0.8f));
+    auto brightness = [&](bool on, const Vec3& at) {
+        RenderSettings::SetAmbientOcclusion(on);
+        world.Step(1.0 / 60.0);
+        platform.scene().Draw(world, platform.width(), platform.height());
+        PngImage img;
+        EXPECT_TRUE(platform.ReadFrame(&img));
+        const Vec3 sp = camera->WorldToScreenPoint(at, Vec2(static_cast<float>(img.width), static_cast<float>(img.height)));
+        const Color c = Pixel(img, static_cast<int>(sp.x), static_cast<int>(sp.y));
+        return (c.r + c.g + c.b) / 3.f;
+    };
+    // Just outside the box's footprint, on the camera's side of it.
+    const Vec3 beside(0.f, 0.f, -0.55f), open(3.f, 0.f, 2.f);
+    const float off = brightness(false, beside), on = brightness(true, beside);
+    EXPECT_LE(on, 0.85f * off) << "beside the box: off " << off << ", on " << on;
+    EXPECT_TRUE(platform.scene().lastContactShade());
+    EXPECT_NEAR(brightness(true, open), brightness(false, open), 0.01f) << "open ground is not darkened";
+    RenderSettings::SetAmbientOcclusion(false);
 }
 
 }  // namespace

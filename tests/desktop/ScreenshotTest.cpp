@@ -1,6 +1,6 @@
 // The desktop window under a virtual X server with the software GL driver:
-// the runner renders two seconds of the game scene and writes its last frame;
-// the picture must show the scene's sky at the top, what the camera looks at
+// the runner renders nine seconds of a run and writes its last frame; the
+// picture must show the sky of the scene's lighting at the top, the lit track
 // below, and the runner's colour where the runner is.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -24,12 +25,14 @@
 #include "engine/core/World.h"
 #include "engine/platform/sdl/Png.h"
 #include "engine/platform/sdl/SceneRenderer.h"
+#include "engine/platform/sdl/Shading.h"
 #include "engine/platform/sdl/SkyGradient.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/scenes/Scenes.h"
 
 namespace {
@@ -211,19 +214,19 @@ TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
         EXPECT_LT(ColorDistance(PixelAt(img, x, static_cast<int>(py)), sky.At(d.y)), 0.06f) << "sky at x " << x;
     }
 
-    // Bottom left of the runner: the surface the camera looks down at (the track), else the
-    // sky's ground colour. (The runner itself stands at the bottom centre in the run pose.)
+    // Bottom left of the runner: the track the camera looks down at, in its lit colour
+    // (the same check over the whole lower third is GameView's; this one goes through the runner).
     {
         const float px = kWidth / 4.f, py = 24.f;
-        Color seen = PixelAt(img, static_cast<int>(px), static_cast<int>(py));
-        if (const engine::Renderer* r = scene.Pick(px, py)) {
-            EXPECT_LT(ChromaDistance(seen, SurfaceColor(r->sharedMaterial().get())), 0.08f)
-                << "bottom left should show " << r->gameObject().name();
-        } else {
-            Vec3 o, d;
-            scene.Ray(px, py, &o, &d);
-            EXPECT_LT(ColorDistance(seen, sky.At(d.y)), 0.06f) << "bottom left should be the sky's ground";
-        }
+        const Color seen = PixelAt(img, static_cast<int>(px), static_cast<int>(py));
+        const engine::Renderer* r = scene.Pick(px, py);
+        ASSERT_NE(r, nullptr) << "nothing of the scene below the camera at the bottom left";
+        const std::string& name = r->gameObject().name();
+        EXPECT_TRUE(name == "Road" || name == "VergeLeft" || name == "VergeRight") << name;
+        const Color want = engine::Shading::Surface(SurfaceColor(r->sharedMaterial().get()), Color::black(),
+                                                    Vec3(0.f, 1.f, 0.f),
+                                                    engine::Shading::SceneLighting(scene.world->GetSystem<engine::RenderSystem>()));
+        EXPECT_LT(ColorDistance(seen, want), 0.08f) << "bottom left should show " << name;
     }
 
     // The runner: its body colour where its body projects (bend included).
@@ -234,14 +237,18 @@ TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
         if (t && r->isActiveAndEnabled()) body = r;
     }
     ASSERT_NE(body, nullptr) << "no runner model is shown";
+    // A figure: its shirt (slot 0) on the chest; a plain body: its box's centre.
     Vec3 center = body->bounds().center;
+    if (const auto* skin = dynamic_cast<const engine::SkinnedMeshRenderer*>(body))
+        for (const engine::SkinPart& part : skin->parts)
+            if (part.materialSlot == 0 && skin->bones[static_cast<size_t>(part.bone)]->gameObject().name() == "mixamorig:Spine1")
+                center = Vec3((skin->bones[static_cast<size_t>(part.bone)]->localToWorldMatrix() * part.bind)[3]);
     const float dz = center.z - scene.camera->transform().position().z;
     center.x += engine::Shader::GetGlobalFloat("_SideWay_Strength") * dz * dz;
     center.y += engine::Shader::GetGlobalFloat("_Backward_Strength") * dz * dz;
     Vec3 sp = scene.camera->WorldToScreenPoint(center, engine::Vec2(kWidth, kHeight));
     if (sp.z <= scene.camera->nearClipPlane || sp.x < 3 || sp.x >= kWidth - 3 || sp.y < 3 || sp.y >= kHeight - 3)
-        GTEST_SKIP() << "sky and ground checked; the scene's camera does not see the runner (at "
-                     << center.x << ", " << center.y << ", " << center.z << ")";
+        FAIL() << "the run camera does not see the runner (at " << center.x << ", " << center.y << ", " << center.z << ")";
     const Color want = SurfaceColor(body->sharedMaterial().get());
     float bestChroma = 1e9f;
     for (int dy = -3; dy <= 3; ++dy)
@@ -261,13 +268,50 @@ TEST_F(DesktopScreenshot, ABadScriptOrUnwritableFileFailsWithOneLine) {
     EXPECT_NE(Log().find("runner: script line 1"), std::string::npos) << Log();
 }
 
-TEST(DesktopStart, NoDisplayIsAOneLineFailureNotACrash) {
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + std::string(RUNNER_BIN) +
-                      " --seconds 1 --data-dir " + (fs::temp_directory_path() / "desktop-nodisplay").string() +
-                      " >/dev/null 2>&1";
-    int rc = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(rc)) << "the runner died of a signal";
-    EXPECT_EQ(WEXITSTATUS(rc), 1);
+// Without a display SDL would pick a driver that draws nowhere; the run must
+// refuse it rather than play unseen. The video driver is left to SDL's own
+// choice; `timeout` turns a run that never ends into a failure.
+TEST(DesktopStart, NoDisplayIsAOneLineFailureNotARunThatNeverEnds) {
+    const fs::path dir = fs::temp_directory_path() / ("desktop-nodisplay-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const std::string& flags : {std::string("--seconds 1"), "--screenshot " + (dir / "shot.png").string()}) {
+        const fs::path log = dir / "log.txt";
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " + std::string(RUNNER_BIN) +
+                          " " + flags + " --data-dir " + (dir / "data").string() + " >" + log.string() + " 2>&1";
+        int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << "the runner died of a signal: " << flags;
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << flags << " (124: it ran on without a display)";
+        std::ifstream f(log);
+        std::string line, ours;
+        int runnerLines = 0;
+        while (std::getline(f, line))
+            if (line.rfind("runner: ", 0) == 0) {
+                ++runnerLines;
+                ours = line;
+            }
+        EXPECT_EQ(runnerLines, 1) << flags;
+        EXPECT_NE(ours.find("no display"), std::string::npos) << ours;
+        EXPECT_FALSE(fs::exists(dir / "shot.png")) << "a screenshot of no window was written";
+    }
+    fs::remove_all(dir);
+}
+
+// A window run with sound: whatever the machine's sound devices, at most one
+// line about sound reaches the player's terminal (the sound library's own
+// probing errors are not passed on).
+TEST_F(DesktopScreenshot, SoundProblemsAreAtMostOneLine) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" timeout 60 " + std::string(RUNNER_BIN) +
+                      " --seconds 1 --data-dir " + (dir_ / "data").string() + " >" + (dir_ / "log.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Log();
+    std::istringstream lines(Log());
+    std::string line;
+    int sound = 0;
+    while (std::getline(lines, line))
+        if (line.find("ALSA") != std::string::npos || line.find("audio") != std::string::npos ||
+            line.find("sound") != std::string::npos)
+            ++sound;
+    EXPECT_LE(sound, 1) << Log();
 }
 
 }  // namespace

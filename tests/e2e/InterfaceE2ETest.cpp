@@ -8,21 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/TraceLines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded()) records.push_back(std::move(r));
-    }
-    return records;
-}
 
 // A player's first session through the interface, headless against the
 // embedded services: the sign-in button signs in with the developer account,
@@ -56,7 +47,7 @@ TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
     double signedIn = -1, menu = -1, created = -1, welcome = -1, playing = -1, sent = -1, reload = -1;
     int heartStart = -1;
     int gameOvers = 0, profileReads = 0, readsAfterReload = 0, playingAgain = 0;
-    for (const Json& r : ReadLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(trace)) {
         const std::string kind = r.value("kind", "");
         const double t = r.value("t", 0.0);
         const std::string text = r.value("text", "");

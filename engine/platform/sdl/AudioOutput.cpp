@@ -1,5 +1,7 @@
 #include "engine/platform/sdl/AudioOutput.h"
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 
 #include "engine/audio/AudioSource.h"
@@ -9,9 +11,32 @@
 
 namespace engine {
 
+namespace {
+
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the ALSA library prints a page of configuration errors
+// while SDL probes it; our own one-line warning says all a player needs. The
+// library is the one SDL loads itself (same soname), so its handler is
+// replaced for SDL's use too; the handle is kept for the process's life.
+void SilenceAlsaErrors() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return set && set(&QuietAlsaError) == 0;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 AudioOutput::~AudioOutput() { Close(); }
 
 bool AudioOutput::Open() {
+    SilenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("audio: no sound (") + SDL_GetError() + "); the game runs silent");
         return false;

@@ -1,5 +1,7 @@
 #include "engine/platform/sdl/DesktopPlatform.h"
 
+#include <cstring>
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
@@ -19,19 +21,40 @@ bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
         return false;
     }
     sdlVideo_ = true;
+    // Without a display SDL falls back to drivers that draw nowhere: the game
+    // would run unseen for ever, so a window run refuses them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        *error = std::string("no display: only the \"") + (driver ? driver : "none") +
+                 "\" video driver is available (set DISPLAY or WAYLAND_DISPLAY, or use --headless)";
+        Close();
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // 4x multisampling when the display offers it, else a plain framebuffer.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, config.samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, config.samples > 1 ? config.samples : 0);
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                               config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               config.height, flags);
+    if (window_) gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_ && config.samples > 1) {
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                   config.height, flags);
+        if (window_) gl_ = SDL_GL_CreateContext(window_);
+    }
     if (!window_) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         Close();
         return false;
     }
-    gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) {
         *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         Close();
@@ -44,7 +67,10 @@ bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
         Close();
         return false;
     }
-    SetSwapInterval(config.targetFrameRate > 0 ? 0 : 1);
+    int samples = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) == 0) samples_ = samples;
+    if (samples_ > 1) glEnable(GL_MULTISAMPLE);
+    SetSwapInterval(config.vsync || config.targetFrameRate <= 0 ? 1 : 0);
     if (TTF_Init() != 0) {
         *error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         Close();

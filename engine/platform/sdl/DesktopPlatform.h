@@ -29,9 +29,14 @@ struct DesktopConfig {
     std::string title = "Runner";
     int width = 1280;
     int height = 720;
-    // -1: vsync; otherwise frames are paced by the caller and vsync is off.
+    // -1: vsync; otherwise frames are paced by the caller and vsync is off,
+    // unless `vsync` asks for it too (a display slower than the target then
+    // sets the pace).
     int targetFrameRate = -1;
+    bool vsync = false;
     bool audio = true;
+    // Multisampling of the window's framebuffer; 0 or 1: none.
+    int samples = 4;
 };
 
 class DesktopPlatform {
@@ -51,6 +56,8 @@ public:
     // Drawable size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
+    // Samples per pixel the window got (0: no multisampling).
+    int samples() const { return samples_; }
 
     // The frame Present draws next is written to file.
     void CaptureNextFrame(std::filesystem::path file) { pendingCapture_ = std::move(file); }
@@ -71,7 +78,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
     bool sdlVideo_ = false, ttf_ = false;
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0, samples_ = 0;
     bool fullscreen_ = false;
     SceneRenderer scene_;
     UiRenderer ui_;

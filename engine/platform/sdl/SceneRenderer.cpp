@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -9,7 +11,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/sdl/PrimitiveMesh.h"
+#include "engine/platform/sdl/Shading.h"
 #include "engine/platform/sdl/SkyGradient.h"
+#include "engine/platform/sdl/ViewCull.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -17,49 +21,109 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 namespace engine {
 
 namespace {
 
+// Per instance: the model matrix (mesh placement folded in) and its normal
+// matrix, both computed once per instance on the CPU.
 constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec3 aNormal0;
+layout(location = 7) in vec3 aNormal1;
+layout(location = 8) in vec3 aNormal2;
 uniform mat4 uViewProj;
-uniform mat4 uMeshLocal;
 uniform vec3 uCamPos;
 uniform vec2 uBend;
 out vec3 vNormal;
+out vec3 vWorld;
 out float vDistance;
 void main() {
-    mat4 model = aModel * uMeshLocal;
-    vec4 world = model * vec4(aPos, 1.0);
+    vec4 world = aModel * vec4(aPos, 1.0);
     float dz = world.z - uCamPos.z;
     world.x += uBend.x * dz * dz;
     world.y += uBend.y * dz * dz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vWorld = world.xyz;
     vDistance = distance(world.xyz, uCamPos);
     gl_Position = uViewProj * world;
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
+// Shading::kGlsl goes between the header and the body.
+constexpr const char* kLitFragmentHead = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 in float vDistance;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uMoonDir;
+uniform vec3 uMoonColor;
+// Per shadowing light (0 sun, 1 moon): its map, light-space matrix, strength (0: none).
+uniform sampler2DShadow uShadowMap[2];
+uniform mat4 uLightViewProj[2];
+uniform float uShadowStrength[2];
+// The view from straight above: depth of the topmost surface.
+uniform sampler2DShadow uAboveMap;
+uniform mat4 uAboveViewProj;
+uniform float uContact;
 uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 out vec4 fragColor;
+)";
+
+constexpr const char* kLitFragmentBody = R"(
+// Share of the light blocked at this fragment, 3x3 filtered taps of the map.
+float Shadow(int i, vec3 n, vec3 dir) {
+    if (uShadowStrength[i] <= 0.0) return 0.0;
+    vec4 p = uLightViewProj[i] * vec4(vWorld, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 0.0;
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, dir)));
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap[0], 0));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            vec3 c = vec3(q.xy + vec2(x, y) * texel, q.z - bias);
+            lit += i == 0 ? texture(uShadowMap[0], c) : texture(uShadowMap[1], c);
+        }
+    return uShadowStrength[i] * (1.0 - lit / 9.0);
+}
+// The ambient-occlusion stand-in: ambient light is cut where something lies
+// with its top 0.15 to 3 units above the fragment (the top-down depth map), over
+// a 5x5 spread of about 0.3 units, so the ground darkens under and around
+// what stands or hovers on it. Depth of that map: 1 / 259 per unit.
+float ContactShade() {
+    if (uContact <= 0.0) return 0.0;
+    vec4 p = uAboveViewProj * vec4(vWorld, 1.0);
+    vec3 q = p.xyz / p.w * 0.5 + 0.5;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 0.0;
+    const float perUnit = 1.0 / 259.0;
+    vec2 texel = 1.0 / vec2(textureSize(uAboveMap, 0));
+    float shade = 0.0;
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x) {
+            vec2 at = q.xy + vec2(x, y) * 3.0 * texel;
+            float clearClose = texture(uAboveMap, vec3(at, q.z - 0.15 * perUnit));
+            float clearFar = texture(uAboveMap, vec3(at, q.z - 3.0 * perUnit));
+            shade += (1.0 - clearClose) * clearFar;
+        }
+    return uContact * shade / 25.0;
+}
 void main() {
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    vec3 c = uColor.rgb * (uAmbient + uSunColor * diffuse) + uEmission;
+    float diffuse = max(dot(n, -uSunDir), 0.0) * (1.0 - Shadow(0, n, uSunDir));
+    float moon = max(dot(n, -uMoonDir), 0.0) * (1.0 - Shadow(1, n, uMoonDir));
+    vec3 lit = ToLinear(uColor.rgb) * (uAmbient * (1.0 - ContactShade()) + uSunColor * diffuse + uMoonColor * moon) + ToLinear(uEmission);
+    vec3 c = ToDisplay(lit);
     float f = 1.0;
     if (uFogMode == 1) f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
     else if (uFogMode == 2) f = exp(-uFogParams.z * vDistance);
@@ -67,6 +131,10 @@ void main() {
     c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
     fragColor = vec4(c, uColor.a);
 }
+)";
+
+constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 constexpr const char* kSkyVertex = R"(#version 330 core
@@ -106,14 +174,6 @@ Color SurfaceColor(const Material* m) {
     return Color::white();
 }
 
-Light* PickSun(RenderSystem& rs) {
-    Light* sun = rs.settings().sun.get();
-    if (sun && sun->isActiveAndEnabled()) return sun;
-    for (Light* l : rs.lights())
-        if (l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
-    return nullptr;
-}
-
 }  // namespace
 
 SceneRenderer::~SceneRenderer() { Release(); }
@@ -128,16 +188,53 @@ void SceneRenderer::Release() {
     }
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &skyVao_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(3, shadowTex_);
+    shadowFbo_ = shadowTex_[0] = shadowTex_[1] = shadowTex_[2] = 0;
     lit_.Release();
     sky_.Release();
+    depth_.Release();
     ready_ = false;
 }
 
 bool SceneRenderer::Init(std::string* error) {
-    if (!lit_.Build(kLitVertex, kLitFragment, error) || !sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
-    u_ = {lit_.Uniform("uViewProj"), lit_.Uniform("uMeshLocal"), lit_.Uniform("uCamPos"), lit_.Uniform("uBend"),
+    const std::string litFragment = std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
+    if (!lit_.Build(kLitVertex, litFragment.c_str(), error) || !sky_.Build(kSkyVertex, kSkyFragment, error) ||
+        !depth_.Build(kLitVertex, kDepthFragment, error))
+        return false;
+    depthViewProj_ = depth_.Uniform("uViewProj");
+    depthCamPos_ = depth_.Uniform("uCamPos");
+    depthBend_ = depth_.Uniform("uBend");
+    glGenTextures(3, shadowTex_);
+    for (GLuint tex : shadowTex_) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[0], 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        *error = "the driver cannot render shadow maps (depth framebuffer incomplete)";
+        return false;
+    }
+    u_ = {lit_.Uniform("uViewProj"), lit_.Uniform("uCamPos"), lit_.Uniform("uBend"),
           lit_.Uniform("uColor"),    lit_.Uniform("uEmission"),  lit_.Uniform("uSunDir"), lit_.Uniform("uSunColor"),
-          lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor")};
+          lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor"), lit_.Uniform("uExposure"), lit_.Uniform("uMoonDir"),
+          lit_.Uniform("uMoonColor"), lit_.Uniform("uShadowMap"), lit_.Uniform("uLightViewProj"),
+          lit_.Uniform("uShadowStrength"), lit_.Uniform("uAboveMap"), lit_.Uniform("uAboveViewProj"),
+          lit_.Uniform("uContact")};
     skyInvViewProj_ = sky_.Uniform("uInvViewProj");
     skyTop_ = sky_.Uniform("uTop");
     skyBottom_ = sky_.Uniform("uBottom");
@@ -147,7 +244,7 @@ bool SceneRenderer::Init(std::string* error) {
     glGenBuffers(1, &instanceVbo_);
     instanceCapacity_ = 1024;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     for (int i = 0; i < 6; ++i) {
         PrimitiveMesh pm = PrimitiveMesh::Build(kShapes[i]);
         GpuMesh& g = meshes_[i];
@@ -168,7 +265,7 @@ bool SceneRenderer::Init(std::string* error) {
                      pm.indices.data(), GL_STATIC_DRAW);
         g.indexCount = static_cast<GLsizei>(pm.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < kInstanceAttributes; ++c) {
             glEnableVertexAttribArray(2 + c);
             glVertexAttribDivisor(2 + c, 1);
         }
@@ -176,7 +273,8 @@ bool SceneRenderer::Init(std::string* error) {
     glBindVertexArray(0);
     glGenVertexArrays(1, &skyVao_);
     instances_.reserve(instanceCapacity_);
-    items_.reserve(256);
+    items_.reserve(instanceCapacity_);
+    batches_.reserve(256);
     ready_ = true;
     return true;
 }
@@ -206,14 +304,15 @@ int SceneRenderer::MeshIndex(const Mesh* mesh, Mat4* meshLocal) const {
     return 0;
 }
 
-void SceneRenderer::AddDraw(const Mesh* mesh, const Material* material, int firstInstance, int count) {
+void SceneRenderer::AddItem(const Mesh* mesh, const Material* material, const Mat4& toWorld, const Vec3& camPos) {
+    Mat4 meshLocal;
     DrawItem& d = items_.emplace_back();
-    d.mesh = MeshIndex(mesh, &d.meshLocal);
+    d.mesh = MeshIndex(mesh, &meshLocal);
     d.color = SurfaceColor(material);
     d.emission = material ? material->GetColor("_EmissionColor") : Color::clear();
-    d.firstInstance = firstInstance;
-    d.instanceCount = count;
     d.transparent = d.color.a < 0.999f || (material && material->renderQueue >= 3000);
+    d.model = toWorld * meshLocal;
+    d.distance = glm::length(Vec3(d.model[3]) - camPos);
 }
 
 void SceneRenderer::DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom) {
@@ -231,6 +330,63 @@ void SceneRenderer::DrawSky(const Mat4& viewProj, const Color& top, const Color&
     ++drawCalls_;
 }
 
+bool SceneRenderer::DrawItem::SameBatch(const DrawItem& o) const {
+    return mesh == o.mesh && transparent == o.transparent && color == o.color && emission == o.emission;
+}
+
+bool SceneRenderer::DrawItem::Before(const DrawItem& o) const {
+    if (transparent != o.transparent) return !transparent;
+    // Transparent: far to near, so nearer layers blend over farther ones.
+    if (transparent) return distance > o.distance;
+    if (mesh != o.mesh) return mesh < o.mesh;
+    auto key = [](const DrawItem& d) {
+        return std::tie(d.color.r, d.color.g, d.color.b, d.color.a, d.emission.r, d.emission.g, d.emission.b);
+    };
+    return key(*this) < key(o);
+}
+
+void SceneRenderer::BindInstances(int firstInstance) const {
+    const size_t offset = static_cast<size_t>(firstInstance) * sizeof(Instance);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
+    for (int c = 0; c < 3; ++c)
+        glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offset + offsetof(Instance, normal) + sizeof(Vec3) * c));
+}
+
+void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, const Vec3& camForward, const Vec2& bend) {
+    // A square of the ground ahead of the camera, where the runner and the
+    // track before it are; seen along the light's direction.
+    Vec3 ahead(camForward.x, 0.f, camForward.z);
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : Vec3(0.f, 0.f, 1.f);
+    const Vec3 centre = Vec3(camPos.x, 0.f, camPos.z) + ahead * (kShadowRadius * 0.7f);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0.f, 0.f, 1.f) : Vec3(0.f, 1.f, 0.f);
+    const Mat4 view = glm::lookAt(centre - dir * 120.f, centre, up);
+    lightViewProj_[index] = glm::ortho(-kShadowRadius, kShadowRadius, -kShadowRadius, kShadowRadius, 1.f, 260.f) * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[index], 0);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_.id());
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_[index]));
+    glUniform3f(depthCamPos_, camPos.x, camPos.y, camPos.z);
+    glUniform2f(depthBend_, bend.x, bend.y);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    for (const Batch& b : batches_) {
+        if (b.item->transparent) continue;
+        const GpuMesh& g = meshes_[b.item->mesh];
+        glBindVertexArray(g.vao);
+        BindInstances(b.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void SceneRenderer::Draw(World& world, int width, int height) {
     drawCalls_ = 0;
     glViewport(0, 0, width, height);
@@ -245,76 +401,141 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Mat4 viewProj = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
     const Vec3 camPos = cam->transform().position();
+    const float side = Shader::GetGlobalFloat(kSideGlobal), back = Shader::GetGlobalFloat(kBackGlobal);
+    const RenderSettingsState& s = rs.settings();
+    // Past a linear fog's end a surface is all fog, the sky's horizon colour: not drawn.
+    const float farDistance = s.fog && s.fogMode == FogMode::Linear ? s.fogEndDistance : cam->farClipPlane;
+    const ViewCull cull(viewProj, camPos, side, back, farDistance);
     DrawSky(viewProj, sky.top, sky.bottom);
 
-    instances_.clear();
     items_.clear();
+    culled_ = 0;
     for (Renderer* r : rs.renderers()) {
         if (!r->isActiveAndEnabled()) continue;
         const Mesh* mesh = r->mesh();
         if (!mesh) continue;
         if (!(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
-        instances_.push_back(r->transform().localToWorldMatrix());
-        AddDraw(mesh, r->sharedMaterial().get(), static_cast<int>(instances_.size()) - 1, 1);
+        if (!cull.Visible(r->bounds())) {
+            ++culled_;
+            continue;
+        }
+        const auto* skin = dynamic_cast<const SkinnedMeshRenderer*>(r);
+        if (!skin || skin->parts.empty()) {
+            AddItem(mesh, r->sharedMaterial().get(), r->transform().localToWorldMatrix(), camPos);
+            continue;
+        }
+        // Each part follows its bone (rigid skinning).
+        const auto& slots = skin->sharedMaterials();
+        for (const SkinPart& part : skin->parts) {
+            const Transform* bone =
+                part.bone >= 0 && static_cast<size_t>(part.bone) < skin->bones.size() ? skin->bones[part.bone].get() : nullptr;
+            const Mesh* partMesh = bone ? Mesh::Find(part.meshName) : nullptr;
+            if (!partMesh) continue;
+            const Material* m = part.materialSlot >= 0 && static_cast<size_t>(part.materialSlot) < slots.size()
+                                    ? slots[part.materialSlot].get()
+                                    : r->sharedMaterial().get();
+            AddItem(partMesh, m, bone->localToWorldMatrix() * part.bind, camPos);
+        }
     }
     const auto& matrices = rs.instanceMatrices();
-    const int base = static_cast<int>(instances_.size());
-    instances_.insert(instances_.end(), matrices.begin(), matrices.end());
-    for (const InstancedDraw& d : rs.instancedDraws())
-        if (d.mesh && d.count > 0) AddDraw(d.mesh, d.material.get(), base + d.firstMatrix, d.count);
+    for (const InstancedDraw& d : rs.instancedDraws()) {
+        if (!d.mesh || d.count <= 0) continue;
+        for (int k = 0; k < d.count; ++k) {
+            const Mat4& m = matrices[static_cast<size_t>(d.firstMatrix + k)];
+            const Bounds& local = d.mesh->bounds();
+            Bounds world(Vec3(m * Vec4(local.center, 1.f)), Vec3(0.f));
+            for (int axis = 0; axis < 3; ++axis)
+                for (int c = 0; c < 3; ++c) world.extents[axis] += std::abs(m[c][axis]) * local.extents[c];
+            if (!cull.Visible(world)) {
+                ++culled_;
+                continue;
+            }
+            AddItem(d.mesh, d.material.get(), m, camPos);
+        }
+    }
     if (items_.empty()) return;
 
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    if (instances_.size() > instanceCapacity_) {
-        instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphans last frame's storage so the driver need not wait for it.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    // One instanced draw per run of equal mesh and surface; transparent ones in depth order.
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.Before(b); });
+    instances_.clear();
+    batches_.clear();
+    for (const DrawItem& d : items_) {
+        Instance& in = instances_.emplace_back();
+        in.model = d.model;
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        in.normal[0] = n[0];
+        in.normal[1] = n[1];
+        in.normal[2] = n[2];
+        if (batching_ && !batches_.empty() && batches_.back().item->SameBatch(d)) {
+            ++batches_.back().count;
+        } else {
+            batches_.push_back({&d, static_cast<int>(instances_.size()) - 1, 1});
+        }
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), instances_.data());
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (instances_.size() > instanceCapacity_) instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+    // Orphans last frame's storage so the driver need not wait for it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    const Shading::Lighting light = Shading::SceneLighting(rs);
+    const Light* shadowing[2] = {light.sunLight, light.moonLight};
+    const Vec3 lightDir[2] = {light.sunDir, light.moonDir};
+    for (int i = 0; i < 2; ++i) {
+        const Light* l = shadowing[i];
+        shadowStrength_[i] = l && l->shadows != LightShadows::None && l->intensity > 0.f
+                                 ? std::clamp(l->shadowStrength, 0.f, 1.f)
+                                 : 0.f;
+        if (shadowStrength_[i] > 0.f) ShadowPass(i, lightDir[i], camPos, cam->transform().forward(), Vec2(side, back));
+    }
+    contact_ = s.ambientOcclusion;
+    if (contact_) ShadowPass(kAboveMap, Vec3(0.f, -1.f, 0.f), camPos, cam->transform().forward(), Vec2(side, back));
+    glViewport(0, 0, width, height);
 
     glUseProgram(lit_.id());
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(u_.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform2f(u_.bend, Shader::GetGlobalFloat(kSideGlobal), Shader::GetGlobalFloat(kBackGlobal));
-    Vec3 sunDir(0.f, -1.f, 0.f);
-    Color sunColor = Color::black();
-    if (Light* sun = PickSun(rs)) {
-        sunDir = glm::normalize(sun->transform().forward());
-        sunColor = sun->color * sun->intensity;
+    glUniform3f(u_.moonDir, light.moonDir.x, light.moonDir.y, light.moonDir.z);
+    glUniform3f(u_.moonColor, light.moon.r, light.moon.g, light.moon.b);
+    glUniformMatrix4fv(u_.lightViewProj, 2, GL_FALSE, glm::value_ptr(lightViewProj_[0]));
+    glUniform1fv(u_.shadowStrength, 2, shadowStrength_);
+    const GLint units[2] = {1, 2};
+    glUniform1iv(u_.shadowMap, 2, units);
+    glUniform1i(u_.aboveMap, 3);
+    glUniformMatrix4fv(u_.aboveViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_[kAboveMap]));
+    glUniform1f(u_.contact, contact_ ? kContactStrength : 0.f);
+    for (int i = 0; i < 3; ++i) {
+        glActiveTexture(GL_TEXTURE1 + i);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
     }
-    glUniform3f(u_.sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(u_.sunColor, sunColor.r, sunColor.g, sunColor.b);
-    const RenderSettingsState& s = rs.settings();
-    Color ambient = s.ambientLight * s.ambientIntensity;
-    glUniform3f(u_.ambient, ambient.r, ambient.g, ambient.b);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform3f(u_.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform2f(u_.bend, side, back);
+    glUniform3f(u_.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
+    glUniform3f(u_.sunColor, light.sun.r, light.sun.g, light.sun.b);
+    glUniform3f(u_.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform1f(u_.exposure, Shading::kExposure);
     int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
     glUniform1i(u_.fogMode, fogMode);
     glUniform3f(u_.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
     glUniform3f(u_.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (int pass = 0; pass < 2; ++pass) {
-        glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
-        for (const DrawItem& d : items_) {
-            if (d.transparent != (pass == 1)) continue;
-            const GpuMesh& g = meshes_[d.mesh];
-            glBindVertexArray(g.vao);
-            const size_t offset = static_cast<size_t>(d.firstInstance) * sizeof(Mat4);
-            for (int c = 0; c < 4; ++c)
-                glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                      reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
-            glUniformMatrix4fv(u_.meshLocal, 1, GL_FALSE, glm::value_ptr(d.meshLocal));
-            glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-            glUniform3f(u_.emission, d.emission.r, d.emission.g, d.emission.b);
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, d.instanceCount);
-            ++drawCalls_;
-        }
+    glDepthMask(GL_TRUE);
+    for (const Batch& b : batches_) {
+        const DrawItem& d = *b.item;
+        if (d.transparent) glDepthMask(GL_FALSE);
+        const GpuMesh& g = meshes_[d.mesh];
+        glBindVertexArray(g.vao);
+        BindInstances(b.firstInstance);
+        glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
+        glUniform3f(u_.emission, d.emission.r, d.emission.g, d.emission.b);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++drawCalls_;
     }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

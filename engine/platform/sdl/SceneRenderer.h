@@ -3,23 +3,30 @@
 // frame's Step has returned (the front end owns the GL context; the World
 // holds no GL state):
 //   camera   the enabled camera of highest depth (else Camera::main()), full window;
-//   sky      a two-colour gradient (SkyGradient) behind everything;
+//   sky      the lighting's two-colour gradient (SkyGradient) behind everything;
 //   objects  every enabled renderer on an active object in the camera's
 //            culling mask, as its mesh (placeholder models: a box of their
 //            bounds) in its slot-0 material colour ("_BaseColor" when the
-//            material has it, else "_Color") plus "_EmissionColor";
-//            then this frame's Graphics::DrawMeshInstanced calls, one
-//            glDrawElementsInstanced each;
-//   light    Lambert from the sun (RenderSettings' sun, else the first
-//            enabled directional light) plus the ambient colour;
-//   fog      linear, exponential or exponential squared by view distance;
+//            material has it, else "_Color") plus "_EmissionColor", and
+//            every matrix of this frame's Graphics::DrawMeshInstanced calls;
+//   culling  boxes outside the bent view frustum, or wholly past a linear
+//            fog's end, are not drawn (ViewCull);
+//   batches  everything of one mesh and one surface (colour, emission) is
+//            one glDrawElementsInstanced, whatever renderer or call it came
+//            from; each instance carries its model and normal matrix;
+//   light    Lambert from the sun and the moon plus the ambient colour in
+//            linear light, exposure, tone curve and sRGB encoding (Shading);
+//   shadows  per light with shadows on, a depth map of the opaque batches
+//            over the ground ahead of the camera, 3x3 filtered;
+//   fog      linear, exponential or exponential squared by view distance,
+//            towards the fog colour as given (the sky's horizon colour);
 //   bend     each vertex moves by side * dz^2 in x and back * dz^2 in y,
 //            dz = world z - camera z, side/back the globals
 //            "_SideWay_Strength"/"_Backward_Strength" (the track's formula).
-// Colours are used as given (no sRGB conversion). Opaque draws first, then
-// materials with alpha below 1 or render queue 3000+ blended without depth
-// writes. Draw lists and the instance buffer keep their capacity: a steady
-// frame allocates nothing.
+// Opaque batches first, then materials with alpha below 1 or render queue
+// 3000+, sorted far to near by their origin's distance and blended without
+// depth writes. Draw lists and the instance buffer keep their capacity: a
+// steady frame allocates nothing.
 #include <string>
 #include <vector>
 
@@ -52,40 +59,84 @@ public:
 
     // The camera Draw uses.
     static Camera* PickCamera(World& world);
+    // Of the last Draw: GL draw calls (the sky included), and objects left out by culling.
     int lastDrawCalls() const { return drawCalls_; }
+    int lastCulled() const { return culled_; }
+    // Off: one draw per object (for measuring what batching saves).
+    void SetBatching(bool on) { batching_ = on; }
+    // Shadow strength of the sun (0) and the moon (1) in the last Draw; 0: no shadow drawn.
+    float lastShadowStrength(int light) const { return shadowStrength_[light & 1]; }
+    // Whether the last Draw darkened contact areas (the ambient-occlusion setting).
+    bool lastContactShade() const { return contact_; }
 
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
+    // One object (or one matrix of an instanced call) to draw.
     struct DrawItem {
         int mesh = 0;  // index into meshes_
-        Mat4 meshLocal{1.f};
         Color color;
         Color emission;
-        int firstInstance = 0;
-        int instanceCount = 1;
         bool transparent = false;
+        float distance = 0.f;  // of the origin from the camera
+        Mat4 model{1.f};       // mesh placement included
+
+        bool SameBatch(const DrawItem& o) const;
+        // Draw order: opaque by batch key, then transparent far to near.
+        bool Before(const DrawItem& o) const;
+    };
+    struct Instance {
+        Mat4 model;
+        Vec3 normal[3];  // columns of the normal matrix
+    };
+    static constexpr int kInstanceAttributes = 7;  // 4 model columns, 3 normal columns
+    struct Batch {
+        const DrawItem* item;
+        int firstInstance;
+        int count;
     };
 
+    static constexpr int kShadowSize = 2048;  // texels per side of each shadow map
+    static constexpr float kShadowRadius = 55.f;  // half the side of the lit square, world units
+    static constexpr float kContactStrength = 0.85f;  // share of ambient light taken at full contact
+
     int MeshIndex(const Mesh* mesh, Mat4* meshLocal) const;
-    void AddDraw(const Mesh* mesh, const class Material* material, int firstInstance, int count);
+    void BindInstances(int firstInstance) const;
+    // Depth of the opaque batches seen from light `index` along `dir`, into its map
+    // (kAboveMap: straight down, for the contact shade).
+    void ShadowPass(int index, const Vec3& dir, const Vec3& camPos, const Vec3& camForward, const Vec2& bend);
+    void AddItem(const Mesh* mesh, const class Material* material, const Mat4& toWorld, const Vec3& camPos);
     void DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom);
 
     GlProgram lit_;
     GlProgram sky_;
+    GlProgram depth_;
+    GLuint shadowFbo_ = 0;
+    // Depth maps: 0 the sun's, 1 the moon's, 2 the view from straight above (contact shade).
+    static constexpr int kAboveMap = 2;
+    GLuint shadowTex_[3] = {0, 0, 0};
+    Mat4 lightViewProj_[3]{Mat4(1.f), Mat4(1.f), Mat4(1.f)};
+    float shadowStrength_[2] = {0.f, 0.f};
+    bool contact_ = false;
+    GLint depthViewProj_ = -1, depthCamPos_ = -1, depthBend_ = -1;
     GLuint skyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     GpuMesh meshes_[6];
-    std::vector<Mat4> instances_;
+    std::vector<Instance> instances_;
     std::vector<DrawItem> items_;
+    std::vector<Batch> batches_;
     int drawCalls_ = 0;
+    int culled_ = 0;
+    bool batching_ = true;
     bool ready_ = false;
 
     struct LitUniforms {
-        GLint viewProj, meshLocal, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor;
+        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure, moonDir,
+            moonColor, shadowMap, lightViewProj, shadowStrength,
+            aboveMap, aboveViewProj, contact;
     } u_{};
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
 };

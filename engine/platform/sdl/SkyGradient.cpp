@@ -13,12 +13,18 @@ SkyGradient SkyGradient::From(const RenderSettingsState& settings, const Camera*
         g.top.a = g.bottom.a = 1.f;
         return g;
     }
+    Color tint = kDefaultTop;
     if (const Material* m = settings.skybox.get()) {
-        if (m->HasProperty("_SkyTint")) g.top = m->GetColor("_SkyTint");
-        else if (m->HasProperty("_TopColor")) g.top = m->GetColor("_TopColor");
+        if (m->HasProperty("_SkyTint")) tint = m->GetColor("_SkyTint");
+        else if (m->HasProperty("_TopColor")) tint = m->GetColor("_TopColor");
         if (m->HasProperty("_GroundColor")) g.bottom = m->GetColor("_GroundColor");
         else if (m->HasProperty("_BottomColor")) g.bottom = m->GetColor("_BottomColor");
     }
+    const Color ambient = settings.ambientLight * settings.ambientIntensity;
+    auto lit = [](float t, float a) { return std::clamp(t * a / kAmbientReference, 0.f, 1.f); };
+    g.top = Color(lit(tint.r, ambient.r), lit(tint.g, ambient.g), lit(tint.b, ambient.b), 1.f);
+    if (settings.fog) g.bottom = settings.fogColor;
+    g.bottom.a = 1.f;
     return g;
 }
 
