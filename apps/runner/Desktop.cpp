@@ -44,7 +44,6 @@ int RunWithoutWindow(const RunnerOptions& options) {
 namespace {
 
 constexpr int kGameScene = 1;
-constexpr double kDefaultScreenshotSeconds = 1.0;
 constexpr double kMaxFrameSeconds = 0.333;
 
 int Fail(int code, const std::string& reason) {
@@ -131,7 +130,7 @@ int RunDesktop(const RunnerOptions& o) {
     platform.InstallCaptureHandler();
 
     const double fixedDt = o.dt;
-    const double runSeconds = screenshot ? (o.seconds ? *o.seconds : kDefaultScreenshotSeconds) : o.RunSeconds();
+    const double runSeconds = o.SteppedSeconds();
     const long long screenshotFrames =
         screenshot ? std::max(1LL, std::llround(std::ceil(runSeconds / fixedDt - 1e-9))) : 0;
 

@@ -1,9 +1,11 @@
 #include "apps/runner/HeadlessRunner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "apps/runner/RunnerServices.h"
 #include "apps/runner/TraceWriter.h"
 #include "engine/core/Application.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/Prefs.h"
@@ -60,9 +63,19 @@ private:
 class TempDir {
 public:
     bool Create(std::string* error) {
-        std::string pattern = (fs::temp_directory_path() / "runner-XXXXXX").string();
+        // TMPDIR may name a missing folder or a file: say so instead of throwing.
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec) {
+            const char* tmpdir = std::getenv("TMPDIR");
+            *error = "no usable temporary folder (TMPDIR " + engine::Format::Quoted(tmpdir ? tmpdir : "") +
+                     ": " + ec.message() + "); set TMPDIR to a folder or give --data-dir";
+            return false;
+        }
+        std::string pattern = (base / "runner-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            *error = "cannot create a temporary data directory in " + fs::temp_directory_path().string();
+            *error = "cannot create a temporary data directory in " + base.string() + ": " + std::strerror(errno) +
+                     "; set TMPDIR to a writable folder or give --data-dir";
             return false;
         }
         path_ = pattern;
@@ -160,6 +173,7 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     };
     const RunnerOptions& o = options_;
     gStop = 0;
+    if (std::string reason = CheckRunnerOptions(o); !reason.empty()) return fail(2, reason);
 
     std::vector<ScriptAction> script;
     std::string error;
@@ -254,12 +268,14 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     };
 
     size_t next = 0;
-    double nextSnapshot = o.snapshotEvery;
+    // Snapshots are due at whole multiples of --snapshot-every (at least one
+    // frame): the count of the last one written, not a running sum.
+    long long snapshotsWritten = 0;
     const auto wallStart = std::chrono::steady_clock::now();
     for (long long k = 1; frames < 0 || k <= frames; ++k) {
         if (gStop || engine::Application::quitRequested()) break;
         const double frameStart = static_cast<double>(k - 1) * dt;
-        while (next < script.size() && script[next].t <= frameStart + 1e-9) {
+        while (!gStop && next < script.size() && script[next].t <= frameStart + 1e-9) {
             const ScriptAction& a = script[next++];
             trace.Write("script", Json{{"line", a.line}, {"action", a.source}});
             std::string reason = Apply(a);
@@ -283,9 +299,13 @@ HeadlessRunner::Result HeadlessRunner::Run() {
             return fail(1, line);
         }
         result.frames = k;
-        if (o.snapshotEvery > 0 && static_cast<double>(k) * dt + 1e-9 >= nextSnapshot) {
-            writeSnapshot();
-            while (nextSnapshot <= static_cast<double>(k) * dt + 1e-9) nextSnapshot += o.snapshotEvery;
+        if (o.snapshotEvery > 0) {
+            const double runTime = static_cast<double>(k) * dt + 1e-9;
+            const auto due = static_cast<long long>(std::floor(runTime / o.snapshotEvery));
+            if (due > snapshotsWritten) {
+                writeSnapshot();
+                snapshotsWritten = due;
+            }
         }
     }
 

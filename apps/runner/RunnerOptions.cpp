@@ -1,18 +1,66 @@
 #include "apps/runner/RunnerOptions.h"
 
+#include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/Format.h"
 
 namespace runner {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string FirstLine(const std::string& text) {
     auto end = text.find('\n');
-    return end == std::string::npos ? text : text.substr(0, end);
+    return engine::Format::OneLine(end == std::string::npos ? text : text.substr(0, end), 400);
+}
+
+// A seed is written in decimal digits and fits 64 bits; anything else would
+// wrap or be cut silently and run another seed than the one asked for.
+bool ParseSeed(const std::string& text, unsigned long long* seed) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *seed);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Same file: both exist and are one file (links included), or the paths
+// resolve to one place.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    const fs::path cb = fs::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+// The script must be a file; no output may overwrite the script or another output.
+std::string CheckFiles(const RunnerOptions& o) {
+    std::error_code ec;
+    if (!o.scriptFile.empty() && fs::is_directory(o.scriptFile, ec))
+        return "--script " + o.scriptFile + " is a folder, not a script file";
+    struct Named {
+        const char* flag;
+        const std::string& path;
+    };
+    const Named outputs[] = {{"--trace", o.traceFile}, {"--dump", o.dumpFile}, {"--screenshot", o.screenshotFile}};
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        const Named& out = outputs[i];
+        if (out.path.empty()) continue;
+        if (!o.scriptFile.empty() && SameFile(out.path, o.scriptFile))
+            return std::string(out.flag) + " " + out.path + " is the script file; it would be overwritten";
+        for (size_t j = 0; j < i; ++j)
+            if (!outputs[j].path.empty() && SameFile(out.path, outputs[j].path))
+                return std::string(outputs[j].flag) + " and " + out.flag + " name the same file " + out.path;
+    }
+    return "";
 }
 
 }  // namespace
@@ -22,18 +70,24 @@ double RunnerOptions::RunSeconds() const {
     return headless ? 10.0 : 0.0;
 }
 
+double RunnerOptions::SteppedSeconds() const {
+    if (!seconds && !screenshotFile.empty()) return 1.0;
+    return RunSeconds();
+}
+
 ParseResult ParseRunnerOptions(int argc, const char* const* argv) {
     ParseResult result;
     RunnerOptions& o = result.options;
     CLI::App app{"Endless runner: a desktop window, or --headless for scripted runs", "runner"};
     bool version = false;
     double seconds = 0;
+    std::string seed;
     std::string platform = "desktop";
 
     app.add_flag("--headless", o.headless, "Run without window or sound, at a fixed time step");
     auto* secondsOpt = app.add_option("--seconds", seconds, "Run time in seconds (default 10 headless)");
     app.add_option("--dt", o.dt, "Seconds per frame (default 1/120)");
-    app.add_option("--seed", o.seed, "Seed of the random source");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source (0 to 18446744073709551615)");
     app.add_option("--platform", platform, "desktop or phone")->check(CLI::IsMember({"desktop", "phone"}));
     app.add_option("--script", o.scriptFile, "JSON Lines script of timed actions");
     app.add_option("--trace", o.traceFile, "Write a JSON Lines trace here");
@@ -71,17 +125,26 @@ ParseResult ParseRunnerOptions(int argc, const char* const* argv) {
         result.output = "runner " + engine::Application::version() + "\n";
         return result;
     }
-    if (secondsOpt->count() > 0) {
-        if (!std::isfinite(seconds) || seconds <= 0) return fail("--seconds must be a positive number");
-        o.seconds = seconds;
-    }
-    if (!std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1) return fail("--dt must be a number of seconds in (0, 1]");
-    if (!std::isfinite(o.snapshotEvery) || o.snapshotEvery < 0)
-        return fail("--snapshot-every must be zero or a positive number of seconds");
-    if (o.seconds && *o.seconds / o.dt > 1e9) return fail("--seconds / --dt is more than 1e9 frames");
-    if (!o.screenshotFile.empty() && o.headless) return fail("--screenshot needs the window (drop --headless)");
+    if (secondsOpt->count() > 0) o.seconds = seconds;
+    if (seedOpt->count() > 0 && !ParseSeed(seed, &o.seed))
+        return fail("--seed must be a whole number from 0 to 18446744073709551615, not " +
+                    engine::Format::Quoted(seed));
     o.platform = platform == "phone" ? RunnerOptions::Platform::Phone : RunnerOptions::Platform::Desktop;
+    if (std::string reason = CheckRunnerOptions(o); !reason.empty()) return fail(reason);
     return result;
+}
+
+std::string CheckRunnerOptions(const RunnerOptions& o) {
+    if (!std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1) return "--dt must be a number of seconds in (0, 1]";
+    if (o.seconds && (!std::isfinite(*o.seconds) || *o.seconds <= 0)) return "--seconds must be a positive number";
+    if (!std::isfinite(o.snapshotEvery) || o.snapshotEvery < 0)
+        return "--snapshot-every must be zero or a positive number of seconds";
+    if (o.snapshotEvery > 0 && o.snapshotEvery < o.dt)
+        return "--snapshot-every must be at least one frame (--dt " + engine::Format::Shortest(o.dt) + " s)";
+    if (!o.screenshotFile.empty() && o.headless) return "--screenshot needs the window (drop --headless)";
+    // Whatever flags are given: the default run time counts as much as --seconds.
+    if (o.SteppedSeconds() / o.dt > kMaxRunFrames) return "the run would be more than 1e9 frames (--seconds / --dt)";
+    return CheckFiles(o);
 }
 
 }  // namespace runner

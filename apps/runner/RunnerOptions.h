@@ -27,7 +27,13 @@ struct RunnerOptions {
     std::string screenshotFile;
 
     double RunSeconds() const;  // <= 0: until stopped
+    // Run seconds of a run stepped at the fixed --dt: RunSeconds(), or the
+    // screenshot run's 1 s default. <= 0: until stopped.
+    double SteppedSeconds() const;
 };
+
+// The most frames one run may step (--seconds / --dt).
+inline constexpr double kMaxRunFrames = 1e9;
 
 struct ParseResult {
     enum class Action { Run, Exit };
@@ -39,5 +45,10 @@ struct ParseResult {
 };
 
 ParseResult ParseRunnerOptions(int argc, const char* const* argv);
+
+// Empty when the options make a run, else the one-line reason: numbers in
+// their ranges, at most kMaxRunFrames frames, the script a file, no output
+// on the script or on another output. Parse checks it; so does a run.
+std::string CheckRunnerOptions(const RunnerOptions& options);
 
 }  // namespace runner

@@ -114,7 +114,7 @@ void RunnerServices::RegisterOperations() {
         }
         double seconds = 0;
         if (args.size() > 3) {
-            auto s = engine::ArgFloat(args, 3, error);
+            auto s = engine::ArgFloatIn(args, 3, error, engine::kArgSeconds);
             if (!s) return false;
             seconds = *s;
         }

@@ -1,8 +1,15 @@
 #include "apps/runner/ScriptReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "engine/core/Format.h"
 
 namespace runner {
 namespace {
@@ -22,6 +29,38 @@ constexpr KindName kKinds[] = {
 
 bool NonEmptyString(const Json& j) { return j.is_string() && !j.get_ref<const std::string&>().empty(); }
 
+// Deepest nesting of arrays and objects in a JSON text, counted without
+// parsing (strings skipped), stopping once past `limit`: a value nested
+// thousands deep would overflow the stack of every copy, dump and
+// destruction that follows.
+int NestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// A number that a float holds (an axis value).
+bool FloatNumber(const Json& j) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 // Fills the action's fields from its value; returns the reason when it is malformed.
 std::string ReadAction(const std::string& key, const Json& line, ScriptAction& a) {
     const Json& v = line.at(key);
@@ -36,9 +75,9 @@ std::string ReadAction(const std::string& key, const Json& line, ScriptAction& a
             if (!v.is_object() || !v.contains("control") || !NonEmptyString(v["control"]))
                 return "\"axis\" must be {\"control\": CONTROL, \"value\": [x, y]}";
             const Json* value = v.contains("value") ? &v["value"] : nullptr;
-            if (!value || !value->is_array() || value->size() != 2 || !(*value)[0].is_number() ||
-                !(*value)[1].is_number())
-                return "\"axis\" value must be [x, y] (two numbers)";
+            if (!value || !value->is_array() || value->size() != 2 || !FloatNumber((*value)[0]) ||
+                !FloatNumber((*value)[1]))
+                return "\"axis\" value must be [x, y] (two finite numbers)";
             a.target = v["control"].get<std::string>();
             a.x = (*value)[0].get<float>();
             a.y = (*value)[1].get<float>();
@@ -101,13 +140,19 @@ std::string ReadAction(const std::string& key, const Json& line, ScriptAction& a
 }
 
 std::string ReadLine(const std::string& text, double previousT, ScriptAction& a) {
+    if (NestingDepth(text, ScriptReader::kMaxDepth) > ScriptReader::kMaxDepth)
+        return "nested deeper than " + std::to_string(ScriptReader::kMaxDepth) + " levels";
     Json line;
     try {
         line = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::out_of_range&) {
+        return "a number beyond the range of a double";
+    } catch (const Json::exception& e) {
+        // The library's text quotes what it read last: cut and escaped.
         std::string what = e.what();
         auto colon = what.find("parse error");
-        return "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon)) + ")";
+        return "not valid JSON (" + engine::Format::Echo(colon == std::string::npos ? what : what.substr(colon)) +
+               ")";
     }
     if (!line.is_object()) return "must be a JSON object";
     if (!line.contains("t")) return "no \"t\"";
@@ -126,7 +171,7 @@ std::string ReadLine(const std::string& text, double previousT, ScriptAction& a)
                 known = true;
                 a.kind = k.kind;
             }
-        if (!known) return "unknown action \"" + key + "\"";
+        if (!known) return "unknown action " + engine::Format::Quoted(key);
         if (!actionKey.empty()) return "two actions (\"" + actionKey + "\" and \"" + key + "\")";
         actionKey = key;
     }
@@ -157,7 +202,12 @@ bool ScriptReader::Parse(const std::string& text, std::vector<ScriptAction>* act
         if (raw.find_first_not_of(" \t") == std::string::npos) continue;
         ScriptAction a;
         a.line = lineNo;
-        std::string reason = ReadLine(raw, previousT, a);
+        std::string reason;
+        try {
+            reason = ReadLine(raw, previousT, a);
+        } catch (const std::exception& e) {
+            reason = engine::Format::Echo(e.what());
+        }
         if (!reason.empty()) {
             if (error) *error = "line " + std::to_string(lineNo) + ": " + reason;
             return false;
@@ -170,6 +220,12 @@ bool ScriptReader::Parse(const std::string& text, std::vector<ScriptAction>* act
 }
 
 bool ScriptReader::ReadFile(const std::string& path, std::vector<ScriptAction>* actions, std::string* error) {
+    // A folder opens as an empty stream and would read as an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = "script " + path + " is a folder, not a script file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read script " + path;

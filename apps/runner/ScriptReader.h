@@ -6,7 +6,8 @@
 // "invoke": NAME with optional "args": [...],
 // "fail": {"function", "count", "mode" ("fail" by default, "late", "lost"), "seconds"}.
 // Blank lines are skipped. Times are run seconds and must not decrease.
-// Every line is checked before the run starts.
+// Every line is checked before the run starts; a bad one gives a one-line
+// reason (input quoted in it is cut and escaped), never an exception.
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ const char* ScriptActionName(ScriptAction::Kind kind);
 
 class ScriptReader {
 public:
+    // Arrays and objects nested deeper than this refuse the line.
+    static constexpr int kMaxDepth = 64;
+
     // False with "line N: REASON" in *error (the first bad line).
     static bool Parse(const std::string& text, std::vector<ScriptAction>* actions, std::string* error);
     // False with "script FILE line N: REASON" or "cannot read script FILE".

@@ -1,5 +1,6 @@
 #include "engine/core/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -519,6 +520,84 @@ int Format::Utf16Length(std::string_view s) {
     }
     return units;
 }
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i] (no overlongs, no
+// surrogates, nothing past U+10FFFF), or 0.
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) len = 2;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    const auto second = static_cast<unsigned char>(s[i + 1]);
+    if (second < lo || second > hi) return 0;
+    for (size_t k = 2; k < len; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return len;
+}
+
+void AppendHexByte(std::string& out, unsigned char b) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+}
+
+}  // namespace
+
+std::string Format::Echo(std::string_view text, size_t maxBytes) { return Escape(text, maxBytes, true); }
+
+std::string Format::OneLine(std::string_view text, size_t maxBytes) { return Escape(text, maxBytes, false); }
+
+std::string Format::Escape(std::string_view text, size_t maxBytes, bool quotes) {
+    std::string out;
+    out.reserve(std::min(text.size(), maxBytes) + 8);
+    std::string piece;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t len = Utf8SequenceAt(text, i);
+        const auto b = static_cast<unsigned char>(text[i]);
+        piece.clear();
+        if (len == 0) {
+            AppendHexByte(piece, b);
+        } else if (len > 1) {
+            piece.assign(text.substr(i, len));
+        } else {
+            switch (b) {
+                case '\n': piece = "\\n"; break;
+                case '\r': piece = "\\r"; break;
+                case '\t': piece = "\\t"; break;
+                case '"': piece = quotes ? "\\\"" : "\""; break;
+                case '\\': piece = quotes ? "\\\\" : "\\"; break;
+                default:
+                    if (b < 0x20 || b == 0x7F) AppendHexByte(piece, b);
+                    else piece = static_cast<char>(b);
+            }
+        }
+        // The limit holds for the text as written out, escapes included.
+        if (out.size() + piece.size() > maxBytes) break;
+        out += piece;
+        i += std::max<size_t>(len, 1);
+    }
+    if (i < text.size()) out += "...";
+    return out;
+}
+
+std::string Format::Quoted(std::string_view text, size_t maxBytes) { return '"' + Echo(text, maxBytes) + '"'; }
 
 std::string Format::FormatDateTime(std::chrono::system_clock::time_point tp, std::string_view pattern, bool utc) {
     std::string out;

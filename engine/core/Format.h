@@ -9,6 +9,7 @@
 // but 2.675, stored as 2.67499999..., -> "2.67"). A float is formatted from
 // the float's own value, never from a wider intermediate.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -110,6 +111,19 @@ public:
     // every other code point and for each byte of a malformed sequence.
     static int Utf16Length(std::string_view utf8);
 
+    // Outside input made safe to echo in a one-line message: control
+    // characters as \n, \r, \t or \xNN, bytes that are not valid UTF-8 as
+    // \xNN, backslash and double quote escaped; at most `maxBytes` bytes of
+    // that (escapes counted, cut before a whole character or escape, then
+    // "..."). `Quoted` adds the surrounding double quotes.
+    static constexpr size_t kEchoBytes = 200;
+    static std::string Echo(std::string_view text, size_t maxBytes = kEchoBytes);
+    static std::string Quoted(std::string_view text, size_t maxBytes = kEchoBytes);
+    // A whole message made one printable line: as Echo, but quotes and
+    // backslashes stay as they are (the message's own quoting).
+    static constexpr size_t kLineBytes = 600;
+    static std::string OneLine(std::string_view text, size_t maxBytes = kLineBytes);
+
     // Custom date and time pattern: yyyy yy y, MM M (MMM MMMM English
     // names), dd d (ddd dddd), HH H, hh h, mm m, ss s, f..fffffff (truncated
     // fractions), tt t, '...' or "..." quoted text, \c; anything else is
@@ -122,6 +136,9 @@ public:
     static constexpr std::string_view kPositiveInfinity = "Infinity";
     static constexpr std::string_view kNegativeInfinity = "-Infinity";
     static constexpr std::string_view kNaN = "NaN";
+
+private:
+    static std::string Escape(std::string_view text, size_t maxBytes, bool quotes);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -68,11 +69,11 @@ std::vector<std::string> Operations::Names() {
 bool Operations::Call(const std::string& name, const Json& args, std::string* error) {
     auto it = R().operations.find(name);
     if (it == R().operations.end() || !it->second) {
-        SetError(error, "unknown operation " + name);
+        SetError(error, "unknown operation " + Format::Echo(name));
         return false;
     }
     if (!args.is_array()) {
-        SetError(error, "arguments of " + name + " must be an array");
+        SetError(error, "arguments of " + Format::Echo(name) + " must be an array");
         return false;
     }
     // A copy: the operation may unregister itself (its manager destroyed).
@@ -180,7 +181,22 @@ std::optional<float> ArgFloat(const Json& args, size_t i, std::string* error) {
         KindError(i, "a number", error);
         return std::nullopt;
     }
-    return a->get<float>();
+    const double v = a->get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+        KindError(i, "a finite number", error);
+        return std::nullopt;
+    }
+    return static_cast<float>(v);
+}
+
+std::optional<float> ArgFloatIn(const Json& args, size_t i, std::string* error, ArgRange range) {
+    auto v = ArgFloat(args, i, error);
+    if (v && (*v < range.min || *v > range.max)) {
+        SetError(error, "argument " + std::to_string(i) + " of " + CallerName() + " must be a number from " +
+                            Format::Shortest(range.min) + " to " + Format::Shortest(range.max));
+        return std::nullopt;
+    }
+    return v;
 }
 
 std::optional<bool> ArgBool(const Json& args, size_t i, std::string* error) {

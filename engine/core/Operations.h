@@ -64,7 +64,25 @@ public:
 std::optional<std::string> ArgString(const Operations::Json& args, size_t i, std::string* error);
 // A whole number in int range (2.0 counts, 2.5 does not).
 std::optional<int> ArgInt(const Operations::Json& args, size_t i, std::string* error);
+// A finite number that a float holds (NaN, infinities and values beyond the
+// float range are refused: they would reach positions and timers silently).
 std::optional<float> ArgFloat(const Operations::Json& args, size_t i, std::string* error);
+// The same, within [min, max]: "argument i of NAME must be a number from MIN to MAX".
+struct ArgRange {
+    float min;
+    float max;
+};
+std::optional<float> ArgFloatIn(const Operations::Json& args, size_t i, std::string* error, ArgRange range);
+// The bounded kinds of the game's operations, read by ArgFloatIn:
+//   seconds: a duration of a timed effect, 0 to one day (a negative wait is no
+//            duration; a wait longer than a day is never reached by a run);
+//   speed:   a forward speed in units per second, 0 to 1000 (the run's own
+//            speeds stay below about 150; beyond this a run's positions lose
+//            their precision within minutes);
+//   volume:  a sound volume, 0 to 1.
+inline constexpr ArgRange kArgSeconds{0.f, 86400.f};
+inline constexpr ArgRange kArgSpeed{0.f, 1000.f};
+inline constexpr ArgRange kArgVolume{0.f, 1.f};
 std::optional<bool> ArgBool(const Operations::Json& args, size_t i, std::string* error);
 std::optional<Operations::Json> ArgObject(const Operations::Json& args, size_t i, std::string* error);
 // False with "NAME takes N argument(s), got M" unless args has exactly n.

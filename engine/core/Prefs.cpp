@@ -1,17 +1,16 @@
 #include "engine/core/Prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 #include <variant>
 
@@ -63,7 +62,7 @@ void Put(std::string_view key, Value value) {
 // Floats go to the file as the double nearest to their shortest text, so the
 // file reads "0.2" rather than "0.20000000298023224"; reading parses that text
 // back as a float.
-nlohmann::ordered_json FloatToJson(float f) {
+nlohmann::json FloatToJson(float f) {
     if (std::isnan(f)) return "NaN";
     if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
     char buf[32];
@@ -73,7 +72,7 @@ nlohmann::ordered_json FloatToJson(float f) {
     return d;
 }
 
-bool JsonToFloat(const nlohmann::ordered_json& v, float& out) {
+bool JsonToFloat(const nlohmann::json& v, float& out) {
     if (v.is_string()) {
         const auto& s = v.get_ref<const std::string&>();
         if (s == "NaN") out = std::numeric_limits<float>::quiet_NaN();
@@ -93,7 +92,7 @@ bool JsonToFloat(const nlohmann::ordered_json& v, float& out) {
     return true;
 }
 
-bool ParseEntry(const nlohmann::ordered_json& entry, Value& out) {
+bool ParseEntry(const nlohmann::json& entry, Value& out) {
     if (!entry.is_object()) return false;
     auto type = entry.find("type");
     auto value = entry.find("value");
@@ -126,6 +125,39 @@ void KeepBadCopy(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::copy_file(file, bad, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) Log::Warning("Prefs: could not keep a copy of " + file.string() + ": " + ec.message());
+}
+
+enum class ReadResult { Read, Missing, NotAFile, TooLarge, Failed };
+
+// Reads the store's file into `text`: only a regular file (a FIFO would block
+// start-up, a link to a device could be endless), at most kMaxFileBytes. The
+// file is opened without blocking and checked on the open descriptor.
+ReadResult ReadStoreFile(const std::filesystem::path& file, std::string& text) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ReadResult::Failed;
+    if (!S_ISREG(st.st_mode)) return ReadResult::NotAFile;
+    if (st.st_size > static_cast<off_t>(Prefs::kMaxFileBytes)) return ReadResult::TooLarge;
+    text.clear();
+    text.reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (text.size() + static_cast<size_t>(n) > Prefs::kMaxFileBytes) return ReadResult::TooLarge;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return ReadResult::Read;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -185,17 +217,24 @@ bool Prefs::Load(const std::filesystem::path& file) {
     s.chosen = true;
     s.dirty = false;
 
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(file, ec)) in.open(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
-        Log::Warning("Prefs: cannot read " + file.string() + "; starting with no preferences");
-        return false;
+    std::string text;
+    switch (ReadStoreFile(file, text)) {
+        case ReadResult::Missing: return true;
+        case ReadResult::Read: break;
+        case ReadResult::NotAFile:
+            Log::Warning("Prefs: " + file.string() + " is not a regular file; starting with no preferences");
+            return false;
+        case ReadResult::TooLarge:
+            Log::Warning("Prefs: " + file.string() + " is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                         " MiB; starting with no preferences");
+            return false;
+        case ReadResult::Failed:
+            Log::Warning("Prefs: cannot read " + file.string() + "; starting with no preferences");
+            return false;
     }
-    const auto doc = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    // A sorted map (not the insertion-ordered one, whose every insert is a
+    // linear search): the load stays linear in the number of entries.
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Warning("Prefs: " + file.string() + " is not a preference file; starting with no preferences (copy kept as .bad)");
         KeepBadCopy(file);
@@ -204,7 +243,8 @@ bool Prefs::Load(const std::filesystem::path& file) {
     int skipped = 0;
     for (const auto& [key, entry] : doc.items()) {
         Value value;
-        if (ParseEntry(entry, value)) s.entries.emplace(key, std::move(value));
+        // Keys come sorted, as the store keeps them: each goes in at the end.
+        if (ParseEntry(entry, value)) s.entries.emplace_hint(s.entries.end(), key, std::move(value));
         else ++skipped;
     }
     if (skipped > 0) {
@@ -234,9 +274,9 @@ bool Prefs::Save() {
     Store& s = S();
     if (!s.dirty) return true;
 
-    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : s.entries) {
-        nlohmann::ordered_json entry;
+        nlohmann::json entry;
         if (const int* i = std::get_if<int>(&value)) {
             entry["type"] = "int";
             entry["value"] = *i;
@@ -247,10 +287,10 @@ bool Prefs::Save() {
             entry["type"] = "string";
             entry["value"] = std::get<std::string>(value);
         }
-        doc[key] = std::move(entry);
+        doc.emplace(key, std::move(entry));
     }
     // Invalid UTF-8 in a string is replaced rather than thrown.
-    const std::string text = doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     const std::filesystem::path dir = s.file.has_parent_path() ? s.file.parent_path() : ".";
     std::error_code ec;

@@ -8,6 +8,7 @@
 // A float that is not finite is stored as the text "NaN", "Infinity" or
 // "-Infinity". A Get of a missing key or of a key of another type returns the
 // default. Main thread only.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ namespace engine {
 class Prefs {
 public:
     Prefs() = delete;
+
+    // Largest preference file Load reads.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
     static bool HasKey(std::string_view key);
     static int GetInt(std::string_view key, int defaultValue = 0);
@@ -35,9 +39,11 @@ public:
     static bool Save();
 
     // Replaces the store with the content of `file`, which becomes the file
-    // Save writes. Missing file: empty store. Unreadable or corrupt file: a
-    // warning, an empty store, a copy kept as "<file>.bad"; the file itself is
-    // left alone until the next Save that has something to write.
+    // Save writes. Missing file: empty store. Corrupt file: a warning, an
+    // empty store, a copy kept as "<file>.bad". Not a regular file (a folder,
+    // a FIFO, a device), unreadable, or larger than kMaxFileBytes: a warning
+    // and an empty store, no copy. The file itself is left alone until the
+    // next Save that has something to write. Linear in the file's size.
     // Returns false when the file existed but could not be used.
     static bool Load(const std::filesystem::path& file);
     // Chooses the file Save writes without reading it; the store in memory is

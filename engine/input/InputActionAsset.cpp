@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -202,7 +203,8 @@ bool BuildMap(const Json& m, size_t mapIndex, std::vector<std::unique_ptr<InputA
 std::unique_ptr<InputActionAsset> InputActionAsset::LoadFromString(std::string_view text, const std::string& sourceName,
                                                                    std::string* error) {
     auto fail = [&](const std::string& reason) -> std::unique_ptr<InputActionAsset> {
-        std::string message = sourceName + ": " + reason;
+        // Names and the parser's text come from the file: one printable line.
+        std::string message = Format::OneLine(sourceName + ": " + reason);
         Log::Error(message);
         if (error) *error = message;
         return nullptr;

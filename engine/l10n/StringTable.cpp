@@ -2,13 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Format.h"
+
 namespace engine {
 
 bool StringTable::LoadFromString(std::string_view text, const std::string& sourceName, std::string* error) {
     entries_.clear();
     auto fail = [&](const std::string& reason) {
         entries_.clear();
-        if (error) *error = sourceName + ": " + reason;
+        // Keys and the parser's text come from the file: one printable line.
+        if (error) *error = Format::OneLine(sourceName + ": " + reason);
         return false;
     };
     nlohmann::ordered_json root;

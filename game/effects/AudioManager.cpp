@@ -1,6 +1,8 @@
 #include "game/effects/AudioManager.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -446,6 +448,16 @@ void AudioManager::PlayCoinWithIncreasingPitch() {
 
 // ---- lifecycle ----
 
+namespace {
+// A volume from the preference file, which anything may have written: NaN gives
+// the default, anything else is held to [0, 1].
+float StoredVolume(std::string_view key, float defaultValue) {
+    const float v = engine::Prefs::GetFloat(key, defaultValue);
+    if (std::isnan(v)) return defaultValue;
+    return std::clamp(v, 0.f, 1.f);
+}
+}  // namespace
+
 void AudioManager::Awake() {
     if (instance_ && instance_.get() != this) {
         engine::Destroy(&gameObject());
@@ -454,8 +466,8 @@ void AudioManager::Awake() {
     instance_ = this;
     engine::DontDestroyOnLoad(&gameObject());
 
-    const float music = engine::Prefs::GetFloat(kMusicVolumeKey, kDefaultMusicVolume);
-    const float effects = engine::Prefs::GetFloat(kSfxVolumeKey, kDefaultSfxVolume);
+    const float music = StoredVolume(kMusicVolumeKey, kDefaultMusicVolume);
+    const float effects = StoredVolume(kSfxVolumeKey, kDefaultSfxVolume);
     engine::Log::Info("• Volume : " + engine::Format::Shortest(music) + " SFx : " +
                       engine::Format::Shortest(effects));
     if (backgroundSpeaker) backgroundSpeaker->volume = music;
@@ -563,7 +575,7 @@ engine::Operations::Operation StringOperation(engine::Ref<AudioManager> hub,
 engine::Operations::Operation FloatOperation(engine::Ref<AudioManager> hub, void (AudioManager::*op)(float)) {
     return OnHub(hub, [op](AudioManager& a, const Json& args, std::string* error) {
         if (!engine::ArgCount(args, 1, error)) return false;
-        auto value = engine::ArgFloat(args, 0, error);
+        auto value = engine::ArgFloatIn(args, 0, error, engine::kArgVolume);
         if (!value) return false;
         (a.*op)(*value);
         return true;

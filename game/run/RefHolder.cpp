@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Application.h"
@@ -689,14 +690,18 @@ constexpr const char* kEffectOperations[] = {
 
 using Json = engine::Operations::Json;
 
-// An operation of `count` float arguments on the live run context.
+// Heights take any finite float.
+constexpr engine::ArgRange kAnyHeight{-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+
+// An operation of N float arguments, each read with its range, on the live run context.
 template <size_t N, class Fn>
-engine::Operations::Operation FloatOp(engine::Ref<RefHolder> self, const char* name, Fn fn) {
-    return [self, name, fn](const Json& args, std::string* err) {
+engine::Operations::Operation FloatOp(engine::Ref<RefHolder> self, const char* name,
+                                      std::array<engine::ArgRange, N> ranges, Fn fn) {
+    return [self, name, ranges, fn](const Json& args, std::string* err) {
         if (!engine::ArgCount(args, N, err)) return false;
         std::array<float, N> values{};
         for (size_t i = 0; i < N; ++i) {
-            auto v = engine::ArgFloat(args, i, err);
+            auto v = engine::ArgFloatIn(args, i, err, ranges[i]);
             if (!v) return false;
             values[i] = *v;
         }
@@ -714,30 +719,32 @@ engine::Operations::Operation FloatOp(engine::Ref<RefHolder> self, const char* n
 void RefHolder::RegisterEffectOperations() {
     using engine::Operations;
     engine::Ref<RefHolder> self(this);
-    Operations::Register(kEffectOperations[0], FloatOp<1>(self, kEffectOperations[0], [](RefHolder& r, auto v) {
-                             r.StartImmortalBlink(v[0]);
-                         }));
-    Operations::Register(kEffectOperations[1], FloatOp<2>(self, kEffectOperations[1], [](RefHolder& r, auto v) {
-                             r.BoostForwardSpeed(v[0], v[1]);
-                         }));
-    Operations::Register(kEffectOperations[2], FloatOp<2>(self, kEffectOperations[2], [](RefHolder& r, auto v) {
-                             r.ActivateSuperJumpEffect(v[0], v[1]);
-                         }));
+    using engine::kArgSeconds;
+    using engine::kArgSpeed;
+    Operations::Register(kEffectOperations[0],
+                         FloatOp<1>(self, kEffectOperations[0], {kArgSeconds},
+                                    [](RefHolder& r, auto v) { r.StartImmortalBlink(v[0]); }));
+    Operations::Register(kEffectOperations[1],
+                         FloatOp<2>(self, kEffectOperations[1], {kArgSpeed, kArgSeconds},
+                                    [](RefHolder& r, auto v) { r.BoostForwardSpeed(v[0], v[1]); }));
+    Operations::Register(kEffectOperations[2],
+                         FloatOp<2>(self, kEffectOperations[2], {kAnyHeight, kArgSeconds},
+                                    [](RefHolder& r, auto v) { r.ActivateSuperJumpEffect(v[0], v[1]); }));
     Operations::Register(kEffectOperations[3],
-                         FloatOp<0>(self, kEffectOperations[3], [](RefHolder& r, auto) { r.passiveBoost(); }));
+                         FloatOp<0>(self, kEffectOperations[3], {}, [](RefHolder& r, auto) { r.passiveBoost(); }));
     Operations::Register(kEffectOperations[4],
-                         FloatOp<0>(self, kEffectOperations[4], [](RefHolder& r, auto) { r.passiveShield(); }));
+                         FloatOp<0>(self, kEffectOperations[4], {}, [](RefHolder& r, auto) { r.passiveShield(); }));
     Operations::Register(kEffectOperations[5],
-                         FloatOp<0>(self, kEffectOperations[5], [](RefHolder& r, auto) { r.StartFiringPose(); }));
-    Operations::Register(kEffectOperations[6], FloatOp<3>(self, kEffectOperations[6], [](RefHolder& r, auto v) {
-                             r.ActivateWingEffect(v[0], v[1], v[2]);
-                         }));
+                         FloatOp<0>(self, kEffectOperations[5], {}, [](RefHolder& r, auto) { r.StartFiringPose(); }));
+    Operations::Register(kEffectOperations[6],
+                         FloatOp<3>(self, kEffectOperations[6], {kArgSpeed, kAnyHeight, kArgSeconds},
+                                    [](RefHolder& r, auto v) { r.ActivateWingEffect(v[0], v[1], v[2]); }));
     Operations::Register(kEffectOperations[7],
-                         FloatOp<0>(self, kEffectOperations[7], [](RefHolder& r, auto) { r.StartMagnetTimer(); }));
+                         FloatOp<0>(self, kEffectOperations[7], {}, [](RefHolder& r, auto) { r.StartMagnetTimer(); }));
     Operations::Register(kEffectOperations[8],
-                         FloatOp<0>(self, kEffectOperations[8], [](RefHolder& r, auto) { r.OnRespawn(); }));
+                         FloatOp<0>(self, kEffectOperations[8], {}, [](RefHolder& r, auto) { r.OnRespawn(); }));
     Operations::Register(kEffectOperations[9],
-                         FloatOp<0>(self, kEffectOperations[9], [](RefHolder& r, auto) { r.OnRestart(); }));
+                         FloatOp<0>(self, kEffectOperations[9], {}, [](RefHolder& r, auto) { r.OnRestart(); }));
     Operations::Register(kEffectOperations[10], [self](const Json& args, std::string* err) {
         if (!engine::ArgCount(args, 0, err)) return false;
         if (!self || !self->BeginContinue()) {
@@ -747,7 +754,7 @@ void RefHolder::RegisterEffectOperations() {
         return true;
     });
     Operations::Register(kEffectOperations[11],
-                         FloatOp<0>(self, kEffectOperations[11], [](RefHolder& r, auto) { r.CancelContinue(); }));
+                         FloatOp<0>(self, kEffectOperations[11], {}, [](RefHolder& r, auto) { r.CancelContinue(); }));
     // The clears act through the scene's pool references; without the pool the call fails.
     auto clearOp = [self](const char* name, const char* what, auto hasPool, auto clear) {
         return [self, name, what, hasPool, clear](const Json& args, std::string* err) {

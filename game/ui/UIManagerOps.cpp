@@ -144,7 +144,7 @@ std::vector<ArgOperation> ArgOperations() {
          }},
         {"fadeInAndOut", 1,
          [](UIManager& m, const Json& a, std::string* e) {
-             auto seconds = ArgFloat(a, 0, e);
+             auto seconds = engine::ArgFloatIn(a, 0, e, engine::kArgSeconds);
              if (seconds) engine::StartRoutine(m, m.fadeInAndOut(*seconds));
              return seconds.has_value();
          }},

@@ -1,6 +1,7 @@
 // Drives the built runner executable as CI and tools do.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,11 @@ std::string LastLine(const std::string& text) {
     return nl == std::string::npos ? t : t.substr(nl + 1);
 }
 
+// An array nested `depth` levels deep.
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
 class RunnerE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,30 +64,49 @@ protected:
         return p;
     }
 
-    RunOutput Run(std::vector<std::string> args) {
+    // Starts the runner with `env` ("NAME=VALUE", "NAME" to drop one) over
+    // this process's environment; stderr goes to a file of the test folder.
+    pid_t Start(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
         args.insert(args.begin(), RUNNER_BIN);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const std::string errPath = (dir_ / "stderr.txt").string();
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+        for (const std::string& change : env) {
+            const std::string name = change.substr(0, change.find('='));
+            std::erase_if(vars, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+            if (change.find('=') != std::string::npos) vars.push_back(change);
+        }
+        std::vector<char*> envp;
+        for (auto& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        RunOutput out;
-        int rc = posix_spawn(&pid, RUNNER_BIN, &actions, nullptr, argv.data(), environ);
+        int rc = posix_spawn(&pid, RUNNER_BIN, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             ADD_FAILURE() << "cannot start " << RUNNER_BIN;
-            return out;
+            return -1;
         }
+        return pid;
+    }
+    RunOutput Wait(pid_t pid) {
+        RunOutput out;
+        if (pid <= 0) return out;
         int status = 0;
         waitpid(pid, &status, 0);
         out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        out.err = ReadAll(errPath);
+        out.err = ReadAll(ErrPath());
         return out;
     }
+    RunOutput Run(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+        return Wait(Start(std::move(args), env));
+    }
+    std::string ErrPath() const { return (dir_ / "stderr.txt").string(); }
 
     std::vector<Json> ReadLines(const fs::path& p) {
         std::vector<Json> out;
@@ -131,19 +156,82 @@ TEST_F(RunnerE2E, HeadlessRunWritesTraceSnapshotsAndDump) {
 }
 
 TEST_F(RunnerE2E, BadFlagsExitTwoWithOneLine) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--headless", "--bogus"},
-        {"--headless", "--dt", "0"},
-        {"--headless", "--seconds", "abc"},
-        {"--headless", "--platform", "console"},
-        {"--headless", "--script", (dir_ / "missing.jsonl").string()},
+    const std::string script = Write("script.jsonl", "{\"t\": 0, \"state\": \"Playing\"}\n").string();
+    const std::string scriptText = ReadAll(script);
+    fs::create_symlink(script, dir_ / "link.jsonl");
+    const std::string link = (dir_ / "link.jsonl").string();
+    const std::string out = (dir_ / "out.json").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string fragment;  // of the reason
     };
-    for (const auto& args : cases) {
-        RunOutput r = Run(args);
-        EXPECT_EQ(r.exitCode, 2) << args.back();
+    const Case cases[] = {
+        {{"--headless", "--bogus"}, "bogus"},
+        {{"--headless", "--dt", "0"}, "--dt"},
+        {{"--headless", "--seconds", "abc"}, "--seconds"},
+        {{"--headless", "--seconds", "-1"}, "--seconds must be a positive number"},
+        {{"--headless", "--platform", "console"}, "--platform"},
+        {{"--headless", "--script", (dir_ / "missing.jsonl").string()}, "cannot read script"},
+        // A folder read as an empty script would run without its actions.
+        {{"--headless", "--script", dir_.string()}, "is a folder"},
+        // Outputs that would overwrite the script, also through a link, or each other.
+        {{"--headless", "--script", script, "--trace", script}, "--trace " + script + " is the script file"},
+        {{"--headless", "--script", script, "--trace", link}, "is the script file"},
+        {{"--headless", "--script", link, "--dump", script}, "--dump " + script + " is the script file"},
+        {{"--headless", "--trace", out, "--dump", out}, "--trace and --dump name the same file"},
+        // Seeds that would wrap to another seed.
+        {{"--headless", "--seed", "-1"}, "--seed must be a whole number"},
+        {{"--headless", "--seed", "18446744073709551616"}, "--seed must be a whole number"},
+        {{"--headless", "--seed", "1.5"}, "--seed must be a whole number"},
+        // A snapshot loop that never ends, a frame count past the limit with the default run time.
+        {{"--headless", "--snapshot-every", "1e-17"}, "--snapshot-every must be at least one frame"},
+        {{"--headless", "--dt", "1e-300"}, "more than 1e9 frames"},
+        {{"--headless", "--seconds", "1e8", "--dt", "0.01"}, "more than 1e9 frames"},
+    };
+    for (const Case& c : cases) {
+        RunOutput r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.back();
         EXPECT_EQ(r.err.rfind("runner: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    EXPECT_EQ(ReadAll(script), scriptText);
+    EXPECT_FALSE(fs::exists(out));
+    // The largest seed is a seed.
+    EXPECT_EQ(Run({"--headless", "--seconds", "0.05", "--seed", "18446744073709551615"}).exitCode, 0);
+}
+
+TEST_F(RunnerE2E, UnusableTemporaryFolderIsAReasonNotAnAbort) {
+    Write("plain-file", "x");
+    const std::string tmpdirs[] = {(dir_ / "missing").string(), (dir_ / "plain-file").string()};
+    for (const std::string& tmpdir : tmpdirs) {
+        RunOutput r = Run({"--headless", "--seconds", "0.05"}, {"TMPDIR=" + tmpdir});
+        EXPECT_EQ(r.exitCode, 1) << tmpdir;
+        EXPECT_EQ(r.err.rfind("runner: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("TMPDIR"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // --data-dir needs no temporary folder.
+    RunOutput r = Run({"--headless", "--seconds", "0.05", "--data-dir", (dir_ / "data").string()},
+                      {"TMPDIR=" + tmpdirs[0]});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(RunnerE2E, StopSignalEndsARunTakingASnapshotEveryFrame) {
+    const fs::path trace = dir_ / "trace.jsonl";
+    pid_t pid = Start({"--headless", "--seconds", "100000", "--dt", "0.01", "--snapshot-every", "0.01", "--trace",
+                       trace.string()});
+    ASSERT_GT(pid, 0);
+    // Wait for the run to be under way: its first block of records is written.
+    for (int i = 0; i < 600 && (!fs::exists(trace) || fs::file_size(trace) == 0); ++i) ::usleep(50 * 1000);
+    ASSERT_TRUE(fs::exists(trace) && fs::file_size(trace) > 0);
+    ::kill(pid, SIGTERM);
+    RunOutput r = Wait(pid);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<Json> records = ReadLines(trace);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back()["kind"], "end");
+    EXPECT_LT(records.back()["frame"].get<long long>(), 10000000) << "stopped long before its time";
 }
 
 TEST_F(RunnerE2E, MalformedScriptLineExitsTwoBeforeTheRun) {
@@ -157,6 +245,18 @@ TEST_F(RunnerE2E, MalformedScriptLineExitsTwoBeforeTheRun) {
         {"{\"t\": 0, \"jump\": true}\n", "line 1: unknown action \"jump\""},
         {"{\"t\": 0.5, \"state\": \"Running\"}\n{\"t\": 0.2, \"state\": \"Paused\"}\n", "line 2: \"t\""},
         {"{\"t\": 0, \"invoke\": \"A.B\", \"args\": 3}\n", "line 1: \"args\" must be an array"},
+        // Nesting that would overflow the stack when the line is copied, traced and dumped.
+        {"{\"t\": 0, \"invoke\": \"A.B\", \"args\": " + Nested(200000) + "}\n",
+         "line 1: nested deeper than 64 levels"},
+        {"\n{\"t\": 0, \"type\": {\"path\": \"P\", \"text\": " + Nested(200000) + "}}\n",
+         "line 2: nested deeper than 64 levels"},
+        {"{\"t\": 0, \"axis\": {\"control\": \"<Gamepad>/leftStick\", \"value\": " + Nested(200000) + "}}\n",
+         "line 1: nested deeper than 64 levels"},
+        // Numbers beyond a double, or beyond what an axis holds.
+        {"{\"t\": 1e400, \"state\": \"Playing\"}\n", "line 1: a number beyond the range of a double"},
+        {"{\"t\": 0, \"invoke\": \"A.B\", \"args\": [-1e400]}\n", "line 1: a number beyond the range of a double"},
+        {"{\"t\": 0, \"axis\": {\"control\": \"<Gamepad>/leftStick\", \"value\": [1e300, 0]}}\n",
+         "line 1: \"axis\" value must be [x, y] (two finite numbers)"},
     };
     for (const Case& c : cases) {
         fs::path script = Write("bad.jsonl", c.script);
@@ -188,6 +288,57 @@ TEST_F(RunnerE2E, FailingActionExitsThreeNamingTheLineAtItsTime) {
     EXPECT_EQ(applied["line"], 2);
     EXPECT_EQ(applied["frame"], 50);
     EXPECT_EQ(Json::parse(ReadAll(dump))["frame"], 50);
+}
+
+TEST_F(RunnerE2E, OperationsRefuseNumbersOutsideTheirKindAndLongInputIsCut) {
+    struct Case {
+        std::string line;
+        std::string reason;  // the whole stderr line
+    };
+    const std::string longName = "Nobody." + std::string(100000, 'x');
+    const Case cases[] = {
+        // 1e308 does not fit a float: the runner's position would turn NaN.
+        {R"({"t": 0, "invoke": "RefHolder.BoostForwardSpeed", "args": [1e308, 1e308]})",
+         "runner: script line 1: argument 0 of RefHolder.BoostForwardSpeed must be a finite number"},
+        {R"({"t": 0, "invoke": "RefHolder.BoostForwardSpeed", "args": [40, -5]})",
+         "runner: script line 1: argument 1 of RefHolder.BoostForwardSpeed must be a number from 0 to 86400"},
+        {R"({"t": 0, "invoke": "RefHolder.ActivateWingEffect", "args": [1e9, 15, 10]})",
+         "runner: script line 1: argument 0 of RefHolder.ActivateWingEffect must be a number from 0 to 1000"},
+        {R"({"t": 0, "invoke": "AudioManager.SetMusicVolume", "args": [2]})",
+         "runner: script line 1: argument 0 of AudioManager.SetMusicVolume must be a number from 0 to 1"},
+        // The name is echoed cut and escaped.
+        {"{\"t\": 0, \"invoke\": \"" + longName + "\"}",
+         "runner: script line 1: unknown operation Nobody." + std::string(193, 'x') + "..."},
+    };
+    for (const Case& c : cases) {
+        fs::path script = Write("numbers.jsonl", c.line + "\n");
+        fs::path dump = dir_ / "dump.json";
+        RunOutput r = Run({"--headless", "--seconds", "1", "--script", script.string(), "--dump", dump.string()});
+        EXPECT_EQ(r.exitCode, 3) << c.line.substr(0, 100);
+        EXPECT_EQ(LastLine(r.err), c.reason);
+        // Nothing of the refused call reached the runner.
+        const Json d = Json::parse(ReadAll(dump), nullptr, false);
+        ASSERT_TRUE(d.contains("player")) << d.dump().substr(0, 200);
+        EXPECT_LT(d["player"]["forwardSpeed"].get<double>(), 100.0) << d["player"].dump();
+    }
+    // Control characters and invalid UTF-8 in echoed input are escaped.
+    struct Echo {
+        std::string line;
+        std::string fragment;
+    };
+    const Echo echoes[] = {
+        {"{\"t\": 0, \"pr\\u0000ess\\n\": \"x\"}", "unknown action \"pr\\x00ess\\n\""},
+        {"{\"t\": 0, \"press\": \"\xff\xfe" + std::string(5000, 'y') + "\"}", "\\xFF"},
+    };
+    for (const Echo& e : echoes) {
+        fs::path script = Write("key.jsonl", e.line + "\n");
+        RunOutput r = Run({"--headless", "--seconds", "1", "--script", script.string()});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(e.fragment), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\xff'), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 600u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 TEST_F(RunnerE2E, VersionPrintsAndExitsZero) {

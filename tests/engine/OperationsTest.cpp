@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace engine {
 namespace {
 
 using Json = Operations::Json;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class OperationsTest : public ::testing::Test {
 protected:
@@ -61,6 +64,16 @@ TEST_F(OperationsTest, ArgumentKindErrorsNameTheOperationAndIndex) {
         {Json::array({true}), "float", "argument 0 of Op.Do must be a number"},
         {Json::array({1}), "bool", "argument 0 of Op.Do must be true or false"},
         {Json::array({Json::array()}), "object", "argument 0 of Op.Do must be an object"},
+        // Numbers that would reach positions and timers as NaN or infinity.
+        {Json::array({1e308}), "float", "argument 0 of Op.Do must be a finite number"},
+        {Json::array({-3.5e38}), "float", "argument 0 of Op.Do must be a finite number"},
+        {Json::array({kNaN}), "float", "argument 0 of Op.Do must be a finite number"},
+        {Json::array({kInf}), "seconds", "argument 0 of Op.Do must be a finite number"},
+        // Bounded kinds.
+        {Json::array({-0.5}), "seconds", "argument 0 of Op.Do must be a number from 0 to 86400"},
+        {Json::array({86401}), "seconds", "argument 0 of Op.Do must be a number from 0 to 86400"},
+        {Json::array({1e30}), "speed", "argument 0 of Op.Do must be a number from 0 to 1000"},
+        {Json::array({1.01}), "volume", "argument 0 of Op.Do must be a number from 0 to 1"},
     };
     for (const Case& c : cases) {
         std::string kind = c.kind;
@@ -68,6 +81,9 @@ TEST_F(OperationsTest, ArgumentKindErrorsNameTheOperationAndIndex) {
             if (kind == "string") return ArgString(args, 0, error).has_value();
             if (kind == "int") return ArgInt(args, 0, error).has_value();
             if (kind == "float") return ArgFloat(args, 0, error).has_value();
+            if (kind == "seconds") return ArgFloatIn(args, 0, error, kArgSeconds).has_value();
+            if (kind == "speed") return ArgFloatIn(args, 0, error, kArgSpeed).has_value();
+            if (kind == "volume") return ArgFloatIn(args, 0, error, kArgVolume).has_value();
             if (kind == "bool") return ArgBool(args, 0, error).has_value();
             return ArgObject(args, 0, error).has_value();
         });
@@ -83,6 +99,11 @@ TEST_F(OperationsTest, ArgumentReadersAcceptTheirKinds) {
     EXPECT_EQ(ArgString(args, 0, &error), "Running");
     EXPECT_EQ(ArgInt(args, 1, &error), 2);
     EXPECT_FLOAT_EQ(ArgFloat(args, 2, &error).value(), 1.5f);
+    // The ends of a range belong to it; the float range itself is finite.
+    EXPECT_EQ(ArgFloatIn(Json::array({0}), 0, &error, kArgSeconds), 0.f);
+    EXPECT_EQ(ArgFloatIn(Json::array({86400}), 0, &error, kArgSeconds), 86400.f);
+    EXPECT_EQ(ArgFloatIn(Json::array({1}), 0, &error, kArgVolume), 1.f);
+    EXPECT_EQ(ArgFloat(Json::array({3e38}), 0, &error), 3e38f);
     EXPECT_EQ(ArgBool(args, 3, &error), false);
     EXPECT_EQ(ArgObject(args, 4, &error).value()["coins"], 3);
     EXPECT_TRUE(error.empty());

@@ -327,5 +327,38 @@ TEST(FormatTest, CompositeDates) {
     EXPECT_EQ(Format::Composite("{0:s}", FormatDate{tp, true}), "2026-12-20T06:12:34");
 }
 
+TEST(FormatTest, EchoCutsAndEscapesOutsideInput) {
+    struct Case {
+        std::string in;
+        size_t max;
+        std::string out;
+    };
+    const std::string thai = "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2";  // three 3-byte characters
+    const Case cases[] = {
+        {"Nobody.DoesThis", 200, "Nobody.DoesThis"},
+        {"a\"b\\c", 200, "a\\\"b\\\\c"},
+        {std::string("x\ny\rz\t\x01\x7F", 8), 200, "x\\ny\\rz\\t\\x01\\x7F"},
+        {std::string("\0", 1), 200, "\\x00"},
+        {thai, 200, thai},
+        // Not UTF-8: a stray continuation, a cut sequence, an overlong form, a surrogate, past U+10FFFF.
+        {"\x80", 200, "\\x80"},
+        {"\xE0\xB9", 200, "\\xE0\\xB9"},
+        {"\xC0\xAF", 200, "\\xC0\\xAF"},
+        {"\xED\xA0\x80", 200, "\\xED\\xA0\\x80"},
+        {"\xF4\x90\x80\x80", 200, "\\xF4\\x90\\x80\\x80"},
+        // Cut at the byte limit, never inside a character.
+        {std::string(500, 'y'), 200, std::string(200, 'y') + "..."},
+        {"ab" + thai, 7, "ab" + thai.substr(0, 3) + "..."},
+        {"abc", 3, "abc"},
+        // Escapes count towards the limit and are never split.
+        {std::string(100, '\x7F'), 10, "\\x7F\\x7F..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Format::Echo(c.in, c.max), c.out) << c.in;
+    EXPECT_EQ(Format::Quoted("a\nb"), "\"a\\nb\"");
+    // A whole message keeps its own quotes.
+    EXPECT_EQ(Format::OneLine("key \"a\\b\"\n\xff"), "key \"a\\b\"\\n\\xFF");
+    EXPECT_EQ(Format::OneLine(std::string(1000, 'm')), std::string(600, 'm') + "...");
+}
+
 }  // namespace
 }  // namespace engine

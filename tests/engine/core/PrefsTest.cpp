@@ -1,11 +1,13 @@
 #include "engine/core/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -234,6 +236,60 @@ TEST_F(PrefsTest, UnreadableFileStartsEmpty) {
     EXPECT_FALSE(Prefs::Load(file_));
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_FALSE(Prefs::HasKey("k"));
+}
+
+TEST_F(PrefsTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+    // A FIFO would block start-up until a writer came; a link to a device
+    // would be read without end; an oversized file is refused by its size
+    // (sparse here: nothing is written).
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is not a regular file"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is not a regular file"},
+        {"folder", [](const fs::path& p) { fs::create_directories(p); }, "is not a regular file"},
+        {"oversized",
+         [](const fs::path& p) {
+             WriteFile(p, "{}");
+             fs::resize_file(p, Prefs::kMaxFileBytes + 1);
+         },
+         "is larger than 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file_);
+        fs::remove(dir_ / "prefs.json.bad");
+        c.make(file_);
+        LogCapture log;
+        EXPECT_FALSE(Prefs::Load(file_));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+        EXPECT_FALSE(Prefs::HasKey("k"));
+        EXPECT_FALSE(fs::exists(dir_ / "prefs.json.bad")) << "no copy of what is not a preference file";
+    }
+    // A link to a regular preference file is read.
+    fs::remove_all(file_);
+    WriteFile(dir_ / "real.json", R"({"k": {"type": "int", "value": 5}})");
+    fs::create_symlink(dir_ / "real.json", file_);
+    EXPECT_TRUE(Prefs::Load(file_));
+    EXPECT_EQ(Prefs::GetInt("k"), 5);
+}
+
+TEST_F(PrefsTest, LargeStoreRoundTripsEveryEntry) {
+    constexpr int kEntries = 100000;
+    for (int i = 0; i < kEntries; ++i) Prefs::SetInt("HUD_" + std::to_string(i), i);
+    Prefs::SetString("CurrentCharacter", "Feblo");
+    ASSERT_TRUE(Prefs::Save());
+    ASSERT_TRUE(Prefs::Load(file_));
+    for (int i = 0; i < kEntries; i += 997) EXPECT_EQ(Prefs::GetInt("HUD_" + std::to_string(i), -1), i);
+    EXPECT_EQ(Prefs::GetInt("HUD_99999", -1), 99999);
+    EXPECT_EQ(Prefs::GetString("CurrentCharacter"), "Feblo");
+    // Later duplicates of a key win, as they did with the ordered reader.
+    WriteFile(file_, R"({"k": {"type": "int", "value": 1}, "k": {"type": "int", "value": 2}})");
+    ASSERT_TRUE(Prefs::Load(file_));
+    EXPECT_EQ(Prefs::GetInt("k"), 2);
 }
 
 TEST_F(PrefsTest, SetFileMovesTheStore) {

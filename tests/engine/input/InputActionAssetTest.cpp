@@ -89,4 +89,24 @@ TEST(InputActionAssetTest, MalformedAssetsFailWithSourceAndPlace) {
     EXPECT_NE(error.find("/nonexistent/controls.json"), std::string::npos);
 }
 
+TEST(InputActionAssetTest, ReasonsAreOnePrintableLineOfBoundedSize) {
+    // The parser quotes what it read last, names come from the file: raw
+    // newlines or broken UTF-8 there must not reach the log as they are.
+    const std::string longName = std::string(5000, 'n') + "\n";
+    const std::string cases[] = {
+        "{\"name\": \"X\", \"maps\": [{\"name\": \"P\",\n   \xff\xfe}]}",
+        R"({"maps": [{"name": ")" + std::string("a\\nb\\u0001") + R"("}, {"name": "a\nb\u0001"}]})",
+        R"({"maps": [{"name": "P", "actions": [{"name": ")" + longName.substr(0, 5000) + R"(\n"}, {"name": ")" +
+            longName.substr(0, 5000) + R"(\n"}]}]})",
+    };
+    for (const std::string& text : cases) {
+        LogCapture log;
+        std::string error;
+        EXPECT_FALSE(InputActionAsset::LoadFromString(text, "fixture.json", &error));
+        EXPECT_EQ(error.rfind("fixture.json: ", 0), 0u) << error;
+        EXPECT_LE(error.size(), 700u);
+        for (unsigned char c : error) EXPECT_TRUE(c >= 0x20 && c != 0x7F && c != 0xFF && c != 0xFE) << error;
+    }
+}
+
 }  // namespace

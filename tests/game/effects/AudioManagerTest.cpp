@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,17 +80,28 @@ protected:
 
 struct VolumeCase {
     bool saved;
-    float music, effects;
+    float storedMusic, storedEffects;  // as the preference file holds them
+    float music, effects;              // as the sources get them
 };
 
 TEST_F(AudioManagerTest, VolumesComeFromPreferencesWithDefaults) {
-    const VolumeCase cases[] = {{false, 0.2f, 0.5f}, {true, 0.75f, 0.1f}, {true, 0.f, 1.f}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const VolumeCase cases[] = {
+        {false, 0, 0, 0.2f, 0.5f},
+        {true, 0.75f, 0.1f, 0.75f, 0.1f},
+        {true, 0.f, 1.f, 0.f, 1.f},
+        // The file is outside input: held to [0, 1], NaN is the default.
+        {true, 1.5f, -0.25f, 1.f, 0.f},
+        {true, nan, inf, 0.2f, 1.f},
+        {true, -inf, nan, 0.f, 0.5f},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.music);
+        SCOPED_TRACE(testing::Message() << c.storedMusic << " " << c.storedEffects);
         Prefs::DeleteAll();
         if (c.saved) {
-            Prefs::SetFloat("MusicVolume", c.music);
-            Prefs::SetFloat("SFXVolume", c.effects);
+            Prefs::SetFloat("MusicVolume", c.storedMusic);
+            Prefs::SetFloat("SFXVolume", c.storedEffects);
         }
         // The kept hub reads preferences once per application: start a new one.
         if (hub) world.DestroyImmediate(&hub->gameObject());

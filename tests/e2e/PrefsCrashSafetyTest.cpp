@@ -1,0 +1,168 @@
+// The preference file under a hard kill: a child process rewrites it and is
+// killed with SIGKILL at seeded random points of the write. Each time the
+// file is the old or the new version byte for byte, and the game starts from
+// it with that version's music volume.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr int kKills = 200;
+constexpr int kFiller = 4000;  // entries besides the volume: a write of some 300 KB
+constexpr float kOldVolume = 0.3f, kNewVolume = 0.7f;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Makes the store one version: the music volume and its own filler entries.
+void FillVersion(bool newVersion) {
+    engine::Prefs::DeleteAll();
+    engine::Prefs::SetFloat("MusicVolume", newVersion ? kNewVolume : kOldVolume);
+    const std::string prefix = newVersion ? "New_" : "Old_";
+    for (int i = 0; i < kFiller; ++i) engine::Prefs::SetString(prefix + std::to_string(i), std::string(40, 'v'));
+}
+
+// The child: loads the old version, tells the parent, writes the new one and exits.
+[[noreturn]] void RewriteInChild(const fs::path& file, int readyFd) {
+    engine::Log::SetStderr(false);
+    engine::Prefs::Load(file);
+    FillVersion(true);
+    const char ready = 'r';
+    if (::write(readyFd, &ready, 1) != 1) ::_exit(3);
+    ::_exit(engine::Prefs::Save() ? 0 : 4);
+}
+
+class PrefsCrashSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "prefs-crash-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "data" / "prefs.json";
+        engine::Log::SetStderr(false);
+    }
+    void TearDown() override {
+        engine::Log::SetStderr(true);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // One version written the ordinary way; returns its text.
+    std::string WriteVersion(bool newVersion) {
+        fs::remove_all(file_.parent_path());
+        engine::Prefs::Load(file_);
+        FillVersion(newVersion);
+        EXPECT_TRUE(engine::Prefs::Save());
+        return ReadAll(file_);
+    }
+
+    // Starts a child rewriting the old version; kills it `delay` after it is
+    // ready (when it has not finished by then; no delay: let it finish).
+    // Returns the microseconds from ready to its end.
+    long long RewriteAndKillAfter(std::optional<std::chrono::microseconds> delay, bool* killed) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            RewriteInChild(file_, fds[1]);
+        }
+        ::close(fds[1]);
+        char ready = 0;
+        EXPECT_EQ(::read(fds[0], &ready, 1), 1);
+        ::close(fds[0]);
+        const auto start = std::chrono::steady_clock::now();
+        if (delay) {
+            std::this_thread::sleep_for(*delay);
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        *killed = WIFSIGNALED(status);
+        if (!*killed) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the child could not save";
+        }
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The runner with this data folder: exit 0, and the music volume it read.
+    float GameMusicVolume() {
+        const fs::path dump = dir_ / "dump.json";
+        const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 0.05 --data-dir " +
+                                file_.parent_path().string() + " --dump " + dump.string() + " 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const Json d = Json::parse(ReadAll(dump), nullptr, false);
+        if (d.is_discarded() || !d.contains("audio") || !d["audio"]["musicVolume"].is_number()) {
+            ADD_FAILURE() << "no music volume in the dump";
+            return -1.f;
+        }
+        return d["audio"]["musicVolume"].get<float>();
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(PrefsCrashSafetyTest, KilledWriteLeavesTheOldOrTheNewVersionAndTheGameStarts) {
+    const std::string newText = WriteVersion(true);
+    const std::string oldText = WriteVersion(false);
+    ASSERT_NE(oldText, newText);
+
+    // How long a whole rewrite takes here; kill points spread over three times that.
+    bool killed = false;
+    long long writeMicros = 0;
+    for (int i = 0; i < 3; ++i) {
+        WriteVersion(false);
+        writeMicros = std::max(writeMicros, RewriteAndKillAfter(std::nullopt, &killed));
+        ASSERT_FALSE(killed);
+        ASSERT_EQ(ReadAll(file_), newText);
+    }
+
+    std::mt19937 rng(20261227);
+    std::uniform_int_distribution<long long> delay(0, 3 * std::max(writeMicros, 1000LL));
+    int sawOld = 0, sawNew = 0;
+    for (int k = 0; k < kKills; ++k) {
+        SCOPED_TRACE(k);
+        WriteVersion(false);
+        RewriteAndKillAfter(std::chrono::microseconds(delay(rng)), &killed);
+        const std::string text = ReadAll(file_);
+        const bool isOld = text == oldText, isNew = text == newText;
+        ASSERT_TRUE(isOld || isNew) << "a mix of " << text.size() << " bytes";
+        sawOld += isOld;
+        sawNew += isNew;
+        EXPECT_FALSE(fs::exists(file_.string() + ".bad"));
+        EXPECT_FLOAT_EQ(GameMusicVolume(), isOld ? kOldVolume : kNewVolume);
+    }
+    RecordProperty("killedBeforeRename", sawOld);
+    RecordProperty("killedAfterRename", sawNew);
+    // The kill points fell before and after the rename, not all on one side.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
+}  // namespace
