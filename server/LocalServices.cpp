@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/Operations.h"
 #include "engine/services/ServiceQueue.h"
 #include "engine/services/ServiceSettings.h"
 #include "server/LocalAdverts.h"
@@ -146,7 +147,26 @@ engine::ServiceSet LocalServices::Services(bool phone) {
     set.dependencies = self;
     if (phone) {
         set.googleSignIn = std::make_shared<LocalGoogleSignIn>(self, dataDir_);
-        set.adverts = std::make_shared<LocalAdverts>();
+        auto adverts = std::make_shared<LocalAdverts>();
+        set.adverts = adverts;
+        // Scripts choose what the advertising stand-in does next.
+        engine::Operations::Register(
+            "LocalAdverts.SetNextOutcome",
+            [weak = std::weak_ptr<LocalAdverts>(adverts)](const engine::Operations::Json& args, std::string* err) {
+                if (!engine::ArgCount(args, 1, err)) return false;
+                auto name = engine::ArgString(args, 0, err);
+                if (!name) return false;
+                auto outcome = LocalAdverts::OutcomeNamed(*name);
+                auto live = weak.lock();
+                if (!outcome || !live) {
+                    if (err)
+                        *err = live ? "LocalAdverts.SetNextOutcome: unknown outcome " + *name
+                                    : std::string("LocalAdverts.SetNextOutcome: no advertising stand-in");
+                    return false;
+                }
+                live->SetNextOutcome(*outcome);
+                return true;
+            });
         set.phoneWindow = std::make_shared<LocalPhoneWindow>();
     }
     return set;

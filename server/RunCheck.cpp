@@ -1,5 +1,6 @@
 #include "server/RunCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -135,8 +136,16 @@ std::optional<RunFacts> RunCheck::Check(const Json& r, const Json& player, const
     if (n["heartStart"] < 1 || n["heartStart"] > lim.maxLives) return refuse("the starting lives are out of range");
     if (n["heartEnd"] < 0 || n["heartEnd"] > lim.maxLives) return refuse("the lives at the end are out of range");
     if (n["heartDamage"] < 0 || n["heartLost"] != -n["heartDamage"]) return refuse("the lost lives do not match the hits");
-    if (n["heartBorn"] < 0 || n["heartPickUp"] < 0 || n["heartPickUp"] > n["heartBorn"])
+    // A heart is picked up from the track (placed, so born) or used from the
+    // stock the player held at the start of the run.
+    long long heartStock = 0;
+    if (auto skills = player.find("skills"); skills != player.end() && skills->is_object())
+        if (auto stock = skills->find("heartAmount"); stock != skills->end() && stock->is_number_integer())
+            heartStock = std::max<long long>(0, stock->get<long long>());
+    if (n["heartBorn"] < 0 || n["heartPickUp"] < 0 || n["heartPickUp"] > n["heartBorn"] + heartStock)
         return refuse("more hearts picked up than placed");
+    // tntUsed is not tied to the TNT pickups: every wing landing, the biome
+    // warp's included, fires the charge and counts it.
     for (const char* k : {"magnetUsed", "bootsUsed", "starUsed", "tntUsed", "wingsUsed"})
         if (n[k] < 0 || n[k] > lim.maxUses) return refuse(std::string("\"") + k + "\" is out of range");
 

@@ -1,6 +1,7 @@
 #include "engine/services/ServiceQueue.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/World.h"
 
@@ -20,6 +21,13 @@ void ServiceQueue::PostAfter(double unscaledSeconds, std::function<void()> fn) {
 void ServiceQueue::Add(double due, std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(mutex_);
     pending_.push_back({world_.time().frameCount, due, std::move(fn)});
+}
+
+void ServiceQueue::PostFromAnyThread(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Posted frame unknown off the main thread: the first service step to see it runs it.
+    pending_.push_back({std::numeric_limits<long long>::min(), -1.0, std::move(fn)});
 }
 
 size_t ServiceQueue::pendingCount() const {

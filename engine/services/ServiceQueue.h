@@ -25,6 +25,11 @@ public:
     // from now (a late answer: pausing the game does not hold it back).
     static void PostAfter(double unscaledSeconds, std::function<void()> fn);
 
+    // Any thread (a listener thread of the game): runs at step 4 of the next
+    // frame that starts its service step after the post. Keep a reference to
+    // the queue from the main thread; the caller makes sure it outlives the post.
+    void PostFromAnyThread(std::function<void()> fn);
+
     void Services() override;
     size_t pendingCount() const;
 

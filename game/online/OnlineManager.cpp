@@ -14,6 +14,7 @@
 #include "game/effects/AudioManager.h"
 #include "game/online/DeveloperChecks.h"
 #include "game/online/JsonHelper.h"
+#include "game/online/LoopbackTokenListener.h"
 #include "game/profile/PlayerData.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
@@ -121,6 +122,7 @@ void OnlineManager::Start() {
             engine::Log::Info("Nobody is signed in");
             return;
         }
+        self->signInPath = "restore";
         engine::Log::Info("Signed in again: " + self->user->userId);
         UIManager* shell = UIManager::Instance();
         if (shell) shell->TurnOffLogin();
@@ -129,16 +131,22 @@ void OnlineManager::Start() {
     });
 }
 
+OnlineManager::~OnlineManager() = default;
+
 void OnlineManager::OnDestroy() {
+    tokenListener_.reset();
     if (registered_) {
         registered_ = false;
         for (const char* name : {"Login", "LoadPlayerDataFromStore", "CreatePlayerData", "CallPlayFunction",
                                  "CallGetMyRank", "SubmitRunData", "SubmitCreditChange", "SendUpgradeRequest",
                                  "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer",
-                                 "Register", "Logout", "LoadLeaderboard", "LoadHighestScore", "ShowInputDialog"})
+                                 "Register", "Logout", "LoadLeaderboard", "LoadHighestScore", "ShowInputDialog",
+                                 "LoginWithGoogleMobile", "LoginWithGooglePC", "LoginWithGooglePC_Popup",
+                                 "LogoutGoogleMobile", "LogoutGooglePC"})
             engine::Operations::Unregister(std::string("OnlineManager.") + name);
         UnregisterDeveloperTests();
         engine::Operations::UnregisterSection("online");
+        engine::Operations::UnregisterSection("leaderboard");
     }
     if (instance_.get() == this) instance_.Reset();
 }
@@ -154,8 +162,7 @@ void OnlineManager::Login(const std::string& email, const std::string& password,
                 return;
             }
             if (self) {
-                self->user = engine::HostedServices::accounts().CurrentUser();
-                if (!self->user) self->user = r.value;
+                self->SignedInAs(r.value, "email");
                 engine::Log::Info("Signed in: " + self->user->userId);
             }
             Answer(callback, true, std::string("เข้าสู่ระบบสำเร็จ"));
@@ -182,8 +189,7 @@ void OnlineManager::Register(const std::string& email, const std::string& passwo
                 return;
             }
             if (self) {
-                self->user = engine::HostedServices::accounts().CurrentUser();
-                if (!self->user) self->user = r.value;
+                self->SignedInAs(r.value, "register");
                 // The profile is asked for at once; the callback does not wait for it.
                 self->CreatePlayerData(email.substr(0, email.find('@')), nullptr);
                 engine::Log::Info("Registered: " + self->user->userId);
@@ -198,6 +204,7 @@ void OnlineManager::LogoutGooglePC() { Logout(); }
 void OnlineManager::Logout() {
     engine::HostedServices::accounts().SignOut();
     user.reset();
+    signInPath.clear();
     if (PlayerData* profile = PlayerData::Instance()) profile->ClearProfile();
     engine::Log::Info("Signed out");
 }

@@ -8,7 +8,9 @@
 // call keeps only what its own continuation needs. Created once per
 // application and kept across scene loads; a later copy destroys its own
 // object.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/core/Ref.h"
 #include "engine/services/AccountService.h"
 #include "engine/services/ServiceResult.h"
+#include "game/online/LoopbackTokenListener.h"
 #include "game/profile/LeaderboardEntry.h"
 
 namespace engine {
@@ -51,6 +54,23 @@ public:
     // A new e-mail account; on success its profile is requested at once,
     // named by the address before the first "@".
     void Register(const std::string& email, const std::string& password, Callback callback);
+    // The phone's Google account plugin (the chooser every time), then the
+    // account service with the plugin's ID token. No plugin (the desktop):
+    // the attempt fails as a plugin failure does.
+    void LoginWithGoogleMobile(Callback callback);
+    // The desktop hand-back: opens the sign-in page (the setting
+    // "googleSignInPage") and waits on 127.0.0.1:5050 for the token, at most
+    // tokenTimeout; the token then signs in through LoginWithGooglePC.
+    void LoginWithGooglePC_Popup(Callback callback);
+    void LoginWithGooglePC(const std::string& idTokenFromWeb, Callback callback);
+    bool waitingForToken() const;
+    int tokenListenerPort() const;  // the port taken while waiting, else 0
+    std::chrono::milliseconds tokenTimeout = std::chrono::minutes(5);
+    int tokenPort = LoopbackTokenListener::kPort;  // 0: any free port (tests)
+    std::string webClientId = "runner-local-web-client";  // the Google web client identifier
+    // How the account was signed in: "email", "register", "google-phone",
+    // "google-pc", "restore"; empty when signed out.
+    std::string signInPath;
     // Sign-out, each also clearing the in-memory profile so that nothing of
     // the last account is shown or spent before the next profile load.
     void LogoutGoogleMobile();
@@ -98,8 +118,10 @@ public:
     // game goes to the main menu; the desktop build skips it.
     void Start() override;
     void OnDestroy() override;
+    ~OnlineManager() override;
 
 private:
+    void SignedInAs(const std::optional<engine::AccountUser>& fallback, const char* path);
     using Result = engine::ServiceResult<Json>;
     void Call(const std::string& function, std::optional<Json> payload, std::function<void(const Result&)> done);
     void ApplyUpgradeReply(const Json& reply, const std::optional<std::string>& skillName,
@@ -110,6 +132,7 @@ private:
 
     static engine::Ref<OnlineManager> instance_;
     bool registered_ = false;
+    std::unique_ptr<LoopbackTokenListener> tokenListener_;
 };
 
 }  // namespace game

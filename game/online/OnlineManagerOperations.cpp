@@ -167,6 +167,28 @@ void OnlineManager::RegisterOperations() {
         m.Logout();
         return true;
     });
+    add("LogoutGoogleMobile", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.LogoutGoogleMobile();
+        return true;
+    });
+    add("LogoutGooglePC", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.LogoutGooglePC();
+        return true;
+    });
+    add("LoginWithGoogleMobile", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.LoginWithGoogleMobile(Logged("OnlineManager.LoginWithGoogleMobile"));
+        return true;
+    });
+    add("LoginWithGooglePC_Popup", 0, [](OnlineManager& m, const OpJson&, std::string*) {
+        m.LoginWithGooglePC_Popup(Logged("OnlineManager.LoginWithGooglePC_Popup"));
+        return true;
+    });
+    add("LoginWithGooglePC", 1, [](OnlineManager& m, const OpJson& a, std::string* err) {
+        auto token = engine::ArgString(a, 0, err);
+        if (!token) return false;
+        m.LoginWithGooglePC(*token, Logged("OnlineManager.LoginWithGooglePC"));
+        return true;
+    });
     add("LoadLeaderboard", 0, [](OnlineManager& m, const OpJson&, std::string*) {
         m.LoadLeaderboard(
             [](std::optional<std::vector<LeaderboardEntry>> rows) {
@@ -192,7 +214,27 @@ void OnlineManager::RegisterOperations() {
         });
     Operations::RegisterSection("online", [self]() -> OpJson {
         if (!self) return OpJson::object();
-        return {{"IsLoggedIn", self->IsLoggedIn()}, {"user", self->user ? OpJson(self->user->userId) : OpJson(nullptr)}};
+        const OpJson uid = self->user ? OpJson(self->user->userId) : OpJson(nullptr);
+        return {{"IsLoggedIn", self->IsLoggedIn()},
+                {"user", uid},
+                {"signedIn", self->IsLoggedIn()},
+                {"userId", uid},
+                {"signInPath", self->signInPath.empty() ? OpJson(nullptr) : OpJson(self->signInPath)},
+                {"waitingForToken", self->waitingForToken()}};
+    });
+    // The leaderboard rows in memory, in the order read and sorted (none: no
+    // answer could be read).
+    Operations::RegisterSection("leaderboard", []() -> OpJson {
+        PlayerData* profile = PlayerData::Instance();
+        if (!profile || !profile->leaderboardEntries) return nullptr;
+        OpJson rows = OpJson::array();
+        for (const LeaderboardEntry& e : *profile->leaderboardEntries)
+            rows.push_back({{"Username", e.Username},
+                            {"level", e.level},
+                            {"HighestDistance", e.HighestDistance},
+                            {"character", e.character},
+                            {"clothItemIds", e.clothItemIds}});
+        return rows;
     });
 }
 

@@ -1,5 +1,7 @@
 #include "game/run/GameManager.h"
 
+#include "game/pickups/SkillManager.h"
+
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "game/effects/AudioManager.h"
+#include "game/online/AdsManager.h"
 #include "game/online/OnlineManager.h"
 #include "game/progress/SoundFxExtra.h"
 #include "game/progress/music.h"
@@ -45,11 +48,11 @@ void GameManager::SetGameState(GameState newState) {
 
     switch (newState) {
         case GameState::MainMenu:
-            NotBuiltYet::Skip("AdsManager.SetFullScreenMode");
+            if (auto* ads = AdsManager::Instance()) ads->SetFullScreenMode();
             if (auto* online = OnlineManager::Instance()) online->LoadPlayerDataFromStore();
             break;
         case GameState::Playing:
-            NotBuiltYet::Skip("SkillManager.setSkillsAmountText");
+            if (SkillManager* skills = SkillManager::Instance()) skills->setSkillsAmountText();
             engine::Time::SetTimeScale(1.f);
             break;
         case GameState::GameOver:

@@ -1,5 +1,7 @@
 #include "game/run/PlayerMovement.h"
 
+#include "game/pickups/SkillManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -16,7 +18,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/run/GameManager.h"
 #include "game/effects/AudioManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
 
 namespace game {
@@ -242,16 +243,18 @@ void PlayerMovement::WireInput() {
         on(c.Shoot, c.Shoot->started, [](PlayerMovement& pm, Ctx&) { pm.BeginHoldShoot(); });
         on(c.Shoot, c.Shoot->canceled, [](PlayerMovement& pm, Ctx&) { pm.EndHoldShoot(); });
     }
-    auto skill = [&](engine::InputAction* action, const char* operation) {
+    auto skill = [&](engine::InputAction* action, void (SkillManager::*operation)()) {
         if (action)
-            on(action, action->performed, [operation](PlayerMovement&, Ctx&) { NotBuiltYet::Skip(operation); });
+            on(action, action->performed, [operation](PlayerMovement&, Ctx&) {
+                if (SkillManager* skills = SkillManager::Instance()) (skills->*operation)();
+            });
     };
-    skill(c.Shield, "SkillManager.passiveShield");
-    skill(c.RunX2, "SkillManager.passiveRun");
-    skill(c.Skill1, "SkillManager.skillWings");
-    skill(c.Skill2, "SkillManager.skillImmortal");
-    skill(c.Skill3, "SkillManager.skillTNT");
-    skill(c.Skill4, "SkillManager.skillHeart");
+    skill(c.Shield, &SkillManager::passiveShield);
+    skill(c.RunX2, &SkillManager::passiveRun);
+    skill(c.Skill1, &SkillManager::skillWings);
+    skill(c.Skill2, &SkillManager::skillImmortal);
+    skill(c.Skill3, &SkillManager::skillTNT);
+    skill(c.Skill4, &SkillManager::skillHeart);
     if (c.Pause)
         on(c.Pause, c.Pause->performed, [](PlayerMovement&, Ctx&) {
             if (GameManager* gm = GameManager::Instance()) gm->TogglePause();

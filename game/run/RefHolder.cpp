@@ -27,6 +27,9 @@
 #include "game/track/RunningObstacle.h"
 #include "game/run/FollowCamera.h"
 #include "game/pickups/CollectableRotate.h"
+#include "game/pickups/SkillManager.h"
+#include "game/pickups/TNTItem.h"
+#include "engine/ui/Button.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
@@ -316,6 +319,13 @@ void SetSmoothSpeed(const RefHolder& context, float speed) {
         follow->smoothSpeed = speed;
 }
 
+// The wing skill's button: locked during a flight, unlocked at the landing
+// while wings remain.
+void SetWingButton(bool interactable) {
+    if (SkillManager* skills = SkillManager::Instance(); skills && skills->wingButton)
+        skills->wingButton->interactable = interactable;
+}
+
 void SetPlayerY(const RefHolder& context, float y) {
     if (!context.thePlayer) return;
     engine::Transform& t = context.thePlayer->transform();
@@ -500,7 +510,7 @@ void RefHolder::ActivateWingEffect(float boostedSpeed, float targetY, float dura
 engine::Routine RefHolder::WingRoutine(engine::Ref<RefHolder> self, float boostedSpeed, float targetY,
                                        float duration) {
     const float rise = duration / 4.f;
-    NotBuiltYet::Skip("SkillManager.wingButton.disable");
+    SetWingButton(false);
     const float start = self->thePlayer ? self->thePlayer->transform().position().y : 0.f;
     if (auto* animator = AnimatorOf(self->playerModel)) animator->CrossFadeInFixedTime("Flying", 0.5f);
     if (PlayerMovement* movement = self->Movement()) {
@@ -537,8 +547,8 @@ engine::Routine RefHolder::WingRoutine(engine::Ref<RefHolder> self, float booste
     }
 
     // The blast first, so the runner lands on a cleared track.
-    NotBuiltYet::Skip("TNTItem.useTNT");
-    if (const PlayerData* profile = PlayerData::Instance(); profile && profile->wingsAmount >= 1) NotBuiltYet::Skip("SkillManager.wingButton.enable");
+    if (SkillManager* skills = SkillManager::Instance(); skills && skills->tNTItem) skills->tNTItem->useTNT();
+    if (const PlayerData* profile = PlayerData::Instance(); profile && profile->wingsAmount >= 1) SetWingButton(true);
     SetPlayerY(*self, start);
     if (PlayerMovement* movement = self->Movement()) {
         movement->useWing = false;

@@ -17,6 +17,7 @@
 #include "game/run/RefHolder.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/GameSceneSteps.h"
+#include "game/scenes/PlaceholderLooks.h"
 #include "game/track/EnemyScript.h"
 #include "game/track/FlyingEnemyScript.h"
 #include "game/track/FlyingObstacles.h"
@@ -49,22 +50,6 @@ const std::array<Look, 3> kLooks{{
     {"Desert", Color(0.75f, 0.50f, 0.25f), Color(0.60f, 0.25f, 0.60f)},
     {"Snow", Color(0.35f, 0.50f, 0.75f), Color(0.20f, 0.70f, 0.80f)},
 }};
-
-engine::MaterialPtr Paint(const std::string& name, const Color& c) {
-    auto m = engine::Material::Make(engine::Material::kStandardShader, name);
-    m->SetColor(c);
-    return m;
-}
-
-GameObject* Shape(const std::string& name, GameObject& parent, const char* mesh, const Vec3& pos, const Vec3& size,
-                  const engine::MaterialPtr& material) {
-    GameObject* go = engine::CreateGameObject(name, &parent.transform());
-    go->transform().SetLocalPosition(pos);
-    go->transform().SetLocalScale(size);
-    go->AddComponent<engine::MeshFilter>()->meshName = mesh;
-    go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
-    return go;
-}
 
 void Trigger(GameObject& root, const Vec3& center, const Vec3& size) {
     auto* volume = root.AddComponent<engine::BoxCollider>();

@@ -1,7 +1,8 @@
 // Scene data of the item catalog, the player profile and the online services.
 // The profile and the online manager are created with the first game scene
-// and kept across reloads; the copies a rebuilt scene makes remove themselves.
+// (with the advert manager) and kept across reloads; the copies a rebuilt scene makes remove themselves.
 #include "engine/core/GameObject.h"
+#include "game/online/AdsManager.h"
 #include "game/online/OnlineManager.h"
 #include "game/profile/ItemData.h"
 #include "game/profile/PlayerData.h"
@@ -16,6 +17,8 @@ void buildProfile(GameSceneBuilder& b) {
     b.Create("ItemData", b.managers)->AddComponent<ItemData>();
     b.Create("PlayerData")->AddComponent<PlayerData>();
     b.Create("OnlineManager")->AddComponent<OnlineManager>();
+    auto* ads = b.Create("AdsManager")->AddComponent<AdsManager>();
+    ads->androidGameId = "runner-local";
 }
 
 }  // namespace game

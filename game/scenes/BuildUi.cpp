@@ -490,7 +490,9 @@ void BuildStatePanels(Kit& kit, GameObject* canvas, UIManager& m) {
                                   Anchor::MiddleRight);
     m.creditGovText = m.creditAmountGOV;
     m.respawnButton = kit.Button(over, "RespawnButton", {{0.5f, 1.f}, {-280.f, -400.f}, {520.f, 120.f}}, "",
-                                 colour::kGreen, [] { NotBuiltYet::Skip("AdsManager.ShowRewardedAd"); });
+                                 colour::kGreen, [shell = engine::Ref<UIManager>(&m)] {
+                                     if (shell) shell->ShowRewardedAd("Respawn");
+                                 });
     m.respawnButtonText = m.respawnButton->GetComponentInChildren<engine::Label>(true);
     m.creditButton = kit.Button(over, "CreditButton", {{0.5f, 1.f}, {280.f, -400.f}, {520.f, 120.f}},
                                 "gameover.credit", colour::kCredit,

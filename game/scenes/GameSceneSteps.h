@@ -22,6 +22,8 @@ void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun s
 void buildProgress(GameSceneBuilder& b);      // point counter and HUD texts, checkpoint gate, progress bar, continue price
 void buildCoins(GameSceneBuilder& b);         // road coins and their looks, extra coin groups
 void buildProfile(GameSceneBuilder& b);       // item catalog, player profile, online services
+void buildBosses(GameSceneBuilder& b);        // boss scheduler, the four bosses, minions, missiles, lava, chest
+void buildPickups(GameSceneBuilder& b);        // the seven pickups and their placement, warp plane, effect strip, skill buttons
 void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
 void buildUi(GameSceneBuilder& b);            // the canvas: panels, HUD, popups, dialogs, settings; the mascot
 void linkUi(GameSceneBuilder& b);             // the settings' sun and post-processing, the map's grade buttons

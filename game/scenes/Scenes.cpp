@@ -38,6 +38,8 @@ void BuildGameScene(engine::World& w) {
     buildCoins(b);
     buildProfile(b);
     buildRunRecord(b);
+    buildBosses(b);
+    buildPickups(b);
     linkUi(b);
     FailOnMissingReferences(b);
 }

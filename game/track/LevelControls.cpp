@@ -10,9 +10,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/bosses/BossManager.h"
+#include "game/pickups/SkillManager.h"
+#include "game/pickups/WingItem.h"
 #include "game/profile/PlayerData.h"
-#include "game/track/BossFlagSeam.h"
 #include "game/track/FlyingObstacles.h"
 #include "game/track/LightingManager.h"
 #include "game/track/ObstacleReuser.h"
@@ -36,7 +37,9 @@ bool IsPlaying() {
     return gm && gm->CurrentState() == GameState::Playing;
 }
 
-void StartBiomeWarp() { NotBuiltYet::Skip("WingItem.changeBiome"); }
+void StartBiomeWarp() {
+    if (SkillManager* skills = SkillManager::Instance(); skills && skills->wingItem) skills->wingItem->changeBiome();
+}
 
 engine::Operations::Json Position(const engine::Vec3& p) { return {p.x, p.y, p.z}; }
 
@@ -172,7 +175,7 @@ engine::Routine LevelControls::BiomeChangerLoop(engine::Ref<LevelControls> self)
             engine::Log::Info("Biome change roll: no change");
             continue;
         }
-        if (!IsPlaying() || !BossFlagSeam::CanSpawnBoss()) continue;
+        if (!IsPlaying() || !BossManager::CanSpawn()) continue;
         StartBiomeWarp();
         co_await engine::Seconds{kAutoSwapDelay};
         if (!self) co_return;

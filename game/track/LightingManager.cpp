@@ -13,7 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
-#include "game/track/BossFlagSeam.h"
+#include "game/bosses/BossManager.h"
 
 namespace game::Kelmori {
 
@@ -172,7 +172,8 @@ void LightingManager::RunEvents() {
 
 void LightingManager::UpdateLighting(float p) {
     if (!Preset) return;
-    if (BossFlagSeam::CanSpawnBoss()) {
+    // Red while a boss is announced or alive, and for 3 s after its death.
+    if (!bossManager || bossManager->canSpawnBoss) {
         engine::RenderSettings::SetAmbientLight(Preset->AmbientColor.Evaluate(p));
         engine::RenderSettings::SetFogColor(Preset->FogColor.Evaluate(p));
     } else {

@@ -6,7 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
-#include "game/track/ObstaclesOnSeam.h"
+#include "game/bosses/BossManager.h"
 
 namespace game {
 
@@ -104,7 +104,7 @@ void ObstacleReuser::SpawnNext() {
 void ObstacleReuser::Update() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->CurrentState() != GameState::Playing) return;
-    if (!ObstaclesOnSeam::IsObstaclesOn()) return;
+    if (!BossManager::ObstaclesOn()) return;
     TakeBackPassed([](ObstaclePool& pool) { pool.SpawnNext(); });
 }
 

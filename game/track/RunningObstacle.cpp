@@ -4,7 +4,7 @@
 #include "engine/core/Operations.h"
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
-#include "game/track/ObstaclesOnSeam.h"
+#include "game/bosses/BossManager.h"
 
 namespace game {
 
@@ -67,7 +67,7 @@ engine::Routine RunningObstacle::OneSecUpdate(engine::Ref<RunningObstacle> self)
     for (;;) {
         if (!self) co_return;
         GameManager* gm = GameManager::Instance();
-        if (gm && gm->CurrentState() == GameState::Playing && ObstaclesOnSeam::IsObstaclesOn())
+        if (gm && gm->CurrentState() == GameState::Playing && BossManager::ObstaclesOn())
             self->TakeBackPassed([](ObstaclePool& pool) { pool.SpawnNext(); });
         co_await engine::Seconds{kLoopPeriod};
     }

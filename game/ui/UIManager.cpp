@@ -187,7 +187,15 @@ void UIManager::OnGoogleLoginClicked() {
     for (auto* button : {&loginButton, &loginButton2})
         if (*button) (*button)->interactable = false;
     engine::StartRoutine(*this, LoginGuard(engine::Ref<UIManager>(this)));
-    NotBuiltYet::Skip("OnlineManager.LoginWithGoogleMobile");
+    OnlineManager* online = OnlineManager::Instance();
+    if (!online) {
+        engine::Log::Error("Google sign-in: no online manager");
+        return;
+    }
+    engine::Ref<UIManager> self(this);
+    online->LoginWithGoogleMobile([self](bool success, const std::string& message) {
+        if (self) self->OnSignIn(success, message);
+    });
 }
 
 engine::Routine UIManager::LoginGuard(engine::Ref<UIManager> self) {

@@ -201,6 +201,9 @@ public:
     // The credit continue: the price goes to the server, which answers with
     // the signed change; a success uses one continue.
     void onUseCreditClick();
+    // The advert buttons: "Respawn" (the game-over continue, locked with the
+    // credit continue until the advert ends however it ends) or "Heart".
+    void ShowRewardedAd(const std::string& rewardType);
     static int CreditContinuePrice(float totalScore);
     // Both continue buttons, locked while a continue is pending.
     void SetContinueButtons(bool usable);

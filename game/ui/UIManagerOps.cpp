@@ -76,6 +76,12 @@ std::vector<ArgOperation> ArgOperations() {
              if (text) m.ShowError(*text);
              return text.has_value();
          }},
+        {"ShowRewardedAd", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto type = ArgString(a, 0, e);
+             if (type) m.ShowRewardedAd(*type);
+             return type.has_value();
+         }},
         {"SetLanguage", 1,
          [](UIManager& m, const Json& a, std::string* e) {
              auto code = ArgString(a, 0, e);

@@ -23,7 +23,9 @@
 #include "game/run/RefHolder.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
+#include "game/online/AdsManager.h"
 #include "game/online/OnlineManager.h"
+#include "game/pickups/ItemManager.h"
 #include "game/profile/PlayerData.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/progress/IsoTime.h"
@@ -36,6 +38,7 @@ constexpr float kSpeedBonusPerScore = 2.f / 100000.f;
 constexpr float kStartInvulnerableSeconds = 5.f;
 constexpr float kStartDashSpeed = 40.f;
 constexpr float kStartDashSeconds = 5.f;
+constexpr float kHeartChancePerLevel = 0.003f;  // the heart pickup's chance per heart-skill level
 constexpr float kZorbelDistance = 38.f;
 constexpr float kZorbelSeconds = 4.f;
 constexpr float kZorbelBack = 5.f;
@@ -74,7 +77,9 @@ void UIManager::CallPlayFunction() {
     }
     if (info) info->loadBullet();
     // The heart pickup's chance rises by 0.003 a heart-skill level.
-    NotBuiltYet::Skip("ItemManager.spawnChances");
+    if (ItemManager* items = ItemManager::Instance(); items && !items->spawnChances.empty())
+        if (const PlayerData* profile = PlayerData::Instance())
+            items->spawnChances.front() += kHeartChancePerLevel * static_cast<float>(profile->skill_heart);
     if (MoveCheckpoint* gate = checkpoint ? checkpoint->GetComponent<MoveCheckpoint>() : nullptr)
         gate->setNewCheckPoint();
     // Read after the checkpoint: the total includes the offset it starts from.
@@ -139,6 +144,33 @@ void UIManager::onUseCreditClick() {
         if (self) self->SetContinueButtons(true);
     });
     engine::Log::Info("Done credit");
+}
+
+void UIManager::ShowRewardedAd(const std::string& rewardType) {
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        engine::Log::Warning("No advert manager: " + rewardType + " not asked for");
+        return;
+    }
+    if (rewardType != "Respawn") {
+        ads->ShowRewardedAd(rewardType);
+        return;
+    }
+    // The same single continue as the credit one: GameOver, continues left,
+    // none pending; both buttons stay locked until the advert has ended.
+    RefHolder* context = RefHolder::Instance();
+    if (!context || !context->BeginContinue()) {
+        engine::Log::Warning("Advert continue refused: no continue can start now");
+        return;
+    }
+    SetContinueButtons(false);
+    engine::Ref<UIManager> self(this);
+    ads->ShowRewardedAd(rewardType, [self](bool rewarded) {
+        // A reward has run the continue (OnRespawn ends it); otherwise it is released.
+        if (!rewarded)
+            if (RefHolder* run = RefHolder::Instance()) run->CancelContinue();
+        if (self) self->SetContinueButtons(true);
+    });
 }
 
 void UIManager::SetContinueButtons(bool usable) {

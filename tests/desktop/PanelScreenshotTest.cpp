@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -69,6 +70,9 @@ protected:
     static constexpr const char* kPickEnglish =
         "{\"t\": 0.1, \"click\": \"Canvas/LanguageRoot/EnglishButton\"}\n"
         "{\"t\": 0.2, \"click\": \"Canvas/LanguageRoot/CloseButton\"}\n";
+    static constexpr const char* kPickThai =
+        "{\"t\": 0.1, \"click\": \"Canvas/LanguageRoot/ThaiButton\"}\n"
+        "{\"t\": 0.2, \"click\": \"Canvas/LanguageRoot/CloseButton\"}\n";
     static constexpr const char* kToMenu =
         "{\"t\": 0.3, \"state\": \"MainMenu\"}\n"
         "{\"t\": 0.3, \"invoke\": \"LevelControls.SetCurrentRank\", \"args\": [\"E\"]}\n";
@@ -116,6 +120,27 @@ TEST_F(PanelScreenshot, LoginMenuHudAndGameOverShowTheirColours) {
         EXPECT_TRUE(Near(At(img, 260, 90), over)) << "the game-over panel";
         EXPECT_TRUE(Near(At(img, 300, 340), Rgb{0.20f, 0.62f, 0.32f})) << "the advert continue, usable";
     }
+}
+
+// In Thai; the desktop has no adverts, so the advert continue answers with the
+// error box over the game-over panel, and the continue stays unused.
+TEST_F(PanelScreenshot, TheAdvertContinueOnTheDesktopShowsTheErrorBoxInThai) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const Rgb over{0.28f, 0.07f, 0.09f};
+    engine::PngImage img =
+        Shoot("over-th", std::string(kPickThai) + kToMenu +
+                             "{\"t\": 1.5, \"click\": \"Canvas/MainMenu/Content/StartButton\"}\n"
+                             "{\"t\": 2.0, \"state\": \"GameOver\"}\n"
+                             "{\"t\": 2.5, \"click\": \"Canvas/GameOverPanel/RespawnButton\"}\n", 3.0);
+    if (img.width != 1280) return;
+    EXPECT_TRUE(Near(At(img, 260, 90), over)) << "the game-over panel";
+    EXPECT_FALSE(Near(At(img, 300, 340), Rgb{0.20f, 0.62f, 0.32f}, 0.1f))
+        << "the error box covers the continue " << At(img, 300, 340);
+    EXPECT_TRUE(Near(At(img, 560, 460), At(img, 350, 560)))
+        << "the box's close button, coloured as the panel's buttons " << At(img, 560, 460);
+    std::ifstream log(dir_ / "over-th.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Ad not ready yet. Please wait a moment."), std::string::npos);
 }
 
 TEST(ThaiGlyphs, EveryThaiMenuTextIsInTheFont) {

@@ -157,6 +157,8 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
         fs::create_directories(dir_ / "mirror");
+        // A device that has picked its language: no language picker over the run.
+        std::ofstream(dir_ / "data" / "prefs.json") << R"({"SelectedLanguage": {"type": "string", "value": "en"}})" << "\n";
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/SeenTutorials.h"
 #include "e2e/TraceLines.h"
 
 namespace {
@@ -33,6 +34,7 @@ TEST(HitsE2ETest, LivesFallToGameOverAndTheContinueResumesTheRun) {
             out << R"({"t": )" << t << R"(, "invoke": "WalkableSideKill.playerHit", "args": []})" << "\n";
         out << R"({"t": )" << kRespawnAt << R"(, "invoke": "RefHolder.OnRespawn", "args": []})" << "\n";
     }
+    e2e::WriteSeenTutorials(dir / "data");
     const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 88 --seed 3 --script " +
                             script.string() + " --trace " + trace.string() + " --snapshot-every 0.5 --dump " +
                             dump.string() + " --data-dir " + (dir / "data").string() + " 2>" +

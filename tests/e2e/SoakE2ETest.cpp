@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/SeenTutorials.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,6 +69,7 @@ TEST(SoakE2ETest, TenMinutesOfRandomInputHoldTogether) {
             s << line.dump() << "\n";
         }
     }
+    e2e::WriteSeenTutorials(dir / "data");
     const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 600 --seed 5 --script " +
                             script.string() + " --trace " + trace.string() + " --dump " + dump.string() +
                             " --data-dir " + (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();

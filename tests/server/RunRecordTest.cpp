@@ -150,6 +150,30 @@ TEST_F(RunRecordTest, ImplausibleRecordsAreRefusedAndChangeNothing) {
     EXPECT_TRUE(Send(Record()).ok());
 }
 
+// Hearts used from the stock count as picked up without being placed, and
+// every wing landing (the biome warp's too) counts a TNT use.
+TEST_F(RunRecordTest, HeartsFromTheStockAndTntAtEveryWingLandingPass) {
+    Json player = Player(uid);
+    player["skills"]["heartAmount"] = 2;
+    services->store().PutDocument("players", uid, player);
+    struct Case {
+        int heartPickUp, tntUsed;
+        bool ok;
+    };
+    // heartBorn is 2 in the record: two from the track, two from the stock.
+    for (const Case c : {Case{4, 3, true}, Case{5, 0, false}}) {
+        SCOPED_TRACE(c.heartPickUp);
+        Json r = Record(Clock::now() - std::chrono::seconds(120 + c.heartPickUp));
+        r["heartPickUp"] = c.heartPickUp;
+        r["tntUsed"] = c.tntUsed;
+        auto reply = Send(r);
+        EXPECT_EQ(reply.ok(), c.ok) << FirstMessage(reply);
+        if (!c.ok) {
+            EXPECT_NE(FirstMessage(reply).find("more hearts picked up"), std::string::npos);
+        }
+    }
+}
+
 struct FaultyRunTest : RunRecordTest {
     FaultyRunTest() {
         tap = std::make_shared<engine::InstrumentedFunctions>(services);

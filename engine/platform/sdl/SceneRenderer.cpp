@@ -167,11 +167,28 @@ void main() {
 constexpr MeshShape kShapes[6] = {MeshShape::Cube,     MeshShape::Sphere, MeshShape::Capsule,
                                   MeshShape::Cylinder, MeshShape::Plane,  MeshShape::Quad};
 
-Color SurfaceColor(const Material* m) {
-    if (!m) return Color::white();
+Color BaseColor(const Material* m) {
+    // A two-colour pattern ("_Color1", "_Color2") is drawn as its even blend,
+    // its "_Alpha" as the opacity: the warp plane.
+    if (m->HasProperty("_Color1") && m->HasProperty("_Color2")) {
+        const Color a = m->GetColor("_Color1"), b = m->GetColor("_Color2");
+        const float alpha = m->HasProperty("_Alpha") ? m->GetFloat("_Alpha") : 1.f;
+        return Color((a.r + b.r) * 0.5f, (a.g + b.g) * 0.5f, (a.b + b.b) * 0.5f, alpha);
+    }
     if (m->HasProperty("_BaseColor")) return m->GetColor("_BaseColor");
     if (m->HasProperty(Material::kColor)) return m->GetColor(Material::kColor);
     return Color::white();
+}
+
+// "_AddColor" tints the whole surface (white leaves it as it is): the hit flash.
+Color SurfaceColor(const Material* m) {
+    if (!m) return Color::white();
+    Color c = BaseColor(m);
+    if (m->HasProperty("_AddColor")) {
+        const Color tint = m->GetColor("_AddColor");
+        c = Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
+    }
+    return c;
 }
 
 }  // namespace

@@ -59,14 +59,25 @@ struct FakeAccounts : engine::AccountService {
                                                                   engine::AuthError::WrongPassword, "wrong")})));
         }
     }
-    void SignInWithCredential(const engine::AccountCredential&,
+    // Only googleToken signs in ("uid-google"); the credential is kept.
+    void SignInWithCredential(const engine::AccountCredential& credential,
                               engine::ServiceCallback<engine::AccountUser> done) override {
-        done(engine::ServiceResult<engine::AccountUser>::Faulted(std::nullopt));
+        credentials.push_back(credential);
+        if (credential.provider != "google.com" || credential.idToken != googleToken) {
+            done(engine::ServiceResult<engine::AccountUser>::Faulted(engine::ServiceError::Group(
+                "credential refused",
+                {engine::ServiceError::Account(engine::AuthError::InvalidCredential, "bad token")})));
+            return;
+        }
+        current = engine::AccountUser{"uid-google", "g@example.test", ""};
+        done(engine::ServiceResult<engine::AccountUser>::Ok(*current));
     }
     void SignOut() override { current.reset(); }
 
     std::string knownEmail = "dev@example.test";
     std::string knownPassword = "right";
+    std::string googleToken = "google-good";
+    std::vector<engine::AccountCredential> credentials;
     std::optional<engine::AccountUser> current;
     bool createFails = true;
     std::optional<engine::ServiceError> createError;

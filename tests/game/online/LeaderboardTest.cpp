@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Operations.h"
 #include "game/profile/PlayerData.h"
 #include "tests/game/online/OnlineFixture.h"
 
@@ -110,12 +111,19 @@ TEST_F(LeaderboardTest, TheProfileReadStartsTheLeaderboardReadIntoTheProfile) {
     ASSERT_TRUE(profile->leaderboardEntries.has_value());
     ASSERT_EQ(profile->leaderboardEntries->size(), 2u);
     EXPECT_EQ(profile->leaderboardEntries->front().Username, "B");
+    // The dump shows the rows in memory, sorted.
+    const Json rows = engine::Operations::Snapshot()["leaderboard"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["Username"], "B");
+    EXPECT_EQ(rows[0]["HighestDistance"], 30);
+    EXPECT_EQ(rows[1]["Username"], "A");
     online->LoadHighestScore();
     EXPECT_FLOAT_EQ(profile->highestScoreGlobal, 30.f);
 
     fakes.documents->failReads = true;
     online->LoadPlayerDataFromStore();
     EXPECT_FALSE(profile->leaderboardEntries.has_value()) << "a reader that gave up leaves none";
+    EXPECT_TRUE(engine::Operations::Snapshot()["leaderboard"].is_null());
 }
 
 }  // namespace

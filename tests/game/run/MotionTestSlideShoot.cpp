@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "game/profile/PlayerData.h"
 #include "game/run/PlayerInfo.h"
+#include "game/run/RefHolder.h"
 #include "tests/game/run/MotionFixture.h"
 
 namespace game::testing {
@@ -145,22 +149,33 @@ TEST_F(MotionTest, ShootPressWhileShootingStartsNoSecondRoutine) {
     movement->EndHoldShoot();
 }
 
+// Each skill key runs its skill: the consumables spend one of their stock,
+// the passive run doubles the speed, the shield raises the shield.
 TEST_F(MotionTest, SkillKeysReachTheirSkillOperations) {
+    PlayerData* profile = PlayerData::Instance();
+    ASSERT_NE(profile, nullptr);
     struct Case {
         const char* key;
-        const char* operation;
+        std::function<bool()> ran;
     };
-    const Case cases[] = {{"<Keyboard>/k", "SkillManager.passiveShield"}, {"<Keyboard>/l", "SkillManager.passiveRun"},
-                          {"<Keyboard>/1", "SkillManager.skillWings"},    {"<Keyboard>/2", "SkillManager.skillImmortal"},
-                          {"<Keyboard>/3", "SkillManager.skillTNT"},      {"<Keyboard>/4", "SkillManager.skillHeart"}};
+    const Case cases[] = {
+        {"<Keyboard>/k", [&] { return movement->isShield; }},
+        {"<Keyboard>/l", [&] { return RefHolder::Instance()->doubleSpeedRoutine().running(); }},
+        {"<Keyboard>/1", [&] { return profile->wingsAmount == 2; }},
+        {"<Keyboard>/2", [&] { return profile->starAmount == 2; }},
+        {"<Keyboard>/3", [&] { return profile->tntAmount == 2; }},
+        {"<Keyboard>/4", [&] { return profile->heartAmount == 2; }},
+    };
+    profile->wingsAmount = profile->starAmount = profile->tntAmount = profile->heartAmount = 3;
     Play();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
+        EXPECT_FALSE(c.ran());
         input().Press(c.key);
         Step();
         input().Release(c.key);
         Step();
-        EXPECT_EQ(Recorded(c.operation), 1);
+        EXPECT_TRUE(c.ran());
     }
 }
 

@@ -30,9 +30,10 @@ public:
             calls_.push_back("sound " + fields.value("clip", std::string()));
         });
         logSink_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
-            if (text.rfind("Loading player data", 0) != 0) return;
+            const bool fullScreen = text.rfind("Full screen mode", 0) == 0;
+            if (!fullScreen && text.rfind("Loading player data", 0) != 0) return;
             Flush();
-            calls_.push_back("profile read");
+            calls_.push_back(fullScreen ? "full screen" : "profile read");
         });
         seen_ = NotBuiltYet::recorded().size();
     }
@@ -79,9 +80,9 @@ struct SideEffectCase {
 TEST_F(StateTest, EachStatePerformsItsSideEffectsInOrderThenRaisesTheEvent) {
     const std::vector<SideEffectCase> cases = {
         {GameState::Login, GameState::MainMenu,
-         {"AdsManager.SetFullScreenMode", "profile read"}, 0.5f},
-        {GameState::MainMenu, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
-        {GameState::GameOver, GameState::Playing, {"SkillManager.setSkillsAmountText"}, 1.f},
+         {"full screen", "profile read"}, 0.5f},
+        {GameState::MainMenu, GameState::Playing, {}, 1.f},
+        {GameState::GameOver, GameState::Playing, {}, 1.f},
         {GameState::Playing, GameState::GameOver,
          {"record written", "sound lose"}, 0.5f},
         {GameState::Playing, GameState::Winning,

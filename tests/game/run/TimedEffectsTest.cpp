@@ -8,6 +8,9 @@
 #include "engine/core/Operations.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/ui/Button.h"
+#include "game/pickups/SkillManager.h"
+#include "game/progress/FinishTrigger.h"
 #include "tests/game/run/HitFixture.h"
 
 namespace game::testing {
@@ -217,7 +220,7 @@ TEST_F(TimedEffectsTest, WingFlightFollowsTheRiseAndDescentCurvesAndLandsInOrder
     StepSeconds(duration - 0.1);
     EXPECT_FLOAT_EQ(y(), top);
     EXPECT_FLOAT_EQ(movement->forwardSpeed, 30.f);
-    TakeRecorded();
+    const int tntBefore = FinishTrigger::Instance()->tntUsed;
     // Into the descent: from here on each frame moves p by dt / rise.
     while (y() == top) Step();
     float lastP = 0.f;
@@ -232,15 +235,9 @@ TEST_F(TimedEffectsTest, WingFlightFollowsTheRiseAndDescentCurvesAndLandsInOrder
         ASSERT_LT(++descentFrames, 200);
     }
     EXPECT_NEAR(descentFrames, rise / dt, 2);
-    std::vector<std::string> landing;
-    for (const std::string& call : TakeRecorded())
-        if (call.rfind("TNTItem.", 0) == 0 || call.rfind("PlayerData.wings", 0) == 0 ||
-            call.rfind("SkillManager.wing", 0) == 0)
-            landing.push_back(call);
-    ASSERT_GE(landing.size(), 1u);
-    EXPECT_EQ(landing[0], "TNTItem.useTNT") << "the blast comes first";
-    EXPECT_EQ(std::count(landing.begin(), landing.end(), "SkillManager.wingButton.enable"), 0)
-        << "no wings left: the button stays off";
+    // The landing's blast is the TNT charge: it counts a TNT use.
+    EXPECT_EQ(FinishTrigger::Instance()->tntUsed, tntBefore + 1);
+    EXPECT_EQ(SkillManager::Instance()->wingButton->interactable, false) << "no wings left: the button stays off";
     EXPECT_FLOAT_EQ(y(), start);
     EXPECT_FALSE(movement->isGrounded);
     EXPECT_FLOAT_EQ(movement->forwardSpeed, 20.f);

@@ -18,7 +18,7 @@
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/GameSceneSteps.h"
 #include "game/scenes/Scenes.h"
-#include "game/track/BossFlagSeam.h"
+#include "game/bosses/BossManager.h"
 #include "game/track/LevelControls.h"
 #include "game/track/LightingManager.h"
 #include "game/track/SegmentGen.h"
@@ -29,6 +29,7 @@ namespace game::testing {
 class TrackTest : public ::testing::Test {
 protected:
     static constexpr double kDt = 1.0 / 120.0;
+    static constexpr int kNoRoll = 1000000;  // seconds
 
     void SetUp() override {
         engine::Log::SetStderr(false);
@@ -41,17 +42,17 @@ protected:
             GameSceneBuilder b(w);
             b.managers = b.Create("Managers");
             b.managers->AddComponent<GameManager>();
+            // A scheduler that never rolls within a test, for its flags.
+            b.managers->AddComponent<BossManager>()->waitTime = kNoRoll;
             b.playerRoot = b.Create("Player");
             buildTrack(b);
             FailOnMissingReferences(b);
         });
-        BossFlagSeam::standIn = true;
         NotBuiltYet::StartRecording();
     }
     void TearDown() override {
         NotBuiltYet::StopRecording();
         engine::Random::ClearScript();
-        BossFlagSeam::standIn = true;
         engine::Operations::Clear();
     }
 

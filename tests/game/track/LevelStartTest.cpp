@@ -129,14 +129,13 @@ TEST_F(LevelStartTest, BiomeChangeGates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BuildTrackScene();
-        BossFlagSeam::standIn = true;
         engine::Random::Script({BiomeDraw(0)});
         ASSERT_TRUE(level->SetCurrentRank("A"));
         StepSeconds(34.9);
         ASSERT_EQ(level->currentMapIndex, 0);
         SetState(GameState::MainMenu);
         SetState(c.state);
-        BossFlagSeam::standIn = c.canSpawnBoss;
+        BossManager::Instance()->canSpawnBoss = c.canSpawnBoss;
         // Roll, then a swap draw equal to the current biome (drawn again) and one for biome 2.
         engine::Random::Script({c.roll, BiomeDraw(0), BiomeDraw(2)});
         engine::LogCapture log;
@@ -183,7 +182,7 @@ TEST_F(LevelStartTest, ButtonChangeOnlyWhilePlaying) {
     ASSERT_NE(lighting, nullptr);
     engine::Random::Script({BiomeDraw(1), 0.25});
     EXPECT_TRUE(engine::Operations::Call("LevelControls.ChangeBiomeNow", engine::Operations::Json::array(), nullptr));
-    BossFlagSeam::standIn = false;  // the button ignores the boss flag
+    BossManager::Instance()->canSpawnBoss = false;  // the button ignores the boss flag
     StepSeconds(1.0);
     engine::Time::SetTimeScale(0.f);  // a pause holds the 3 s
     StepSeconds(10.0);

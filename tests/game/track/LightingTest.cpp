@@ -34,6 +34,9 @@ protected:
             lighting->Preset = preset;
             lighting->SunDirectionalLight = sun;
             lighting->MoonDirectionalLight = moon;
+            scheduler = engine::CreateGameObject("BossManager")->AddComponent<BossManager>();
+            scheduler->waitTime = kNoRoll;
+            lighting->bossManager = scheduler;
         });
         Step();
     }
@@ -51,6 +54,7 @@ protected:
     engine::Light* sun = nullptr;
     engine::Light* moon = nullptr;
     LightingManager* lighting = nullptr;
+    BossManager* scheduler = nullptr;
 };
 
 TEST_F(LightingTest, DayLength) {
@@ -148,14 +152,14 @@ TEST_F(LightingTest, RedAmbientAndFogWhileABossIsOn) {
     Step();
     EXPECT_EQ(engine::RenderSettings::ambientLight(), kAmbient);
     EXPECT_EQ(engine::RenderSettings::fogColor(), kFog);
-    BossFlagSeam::standIn = false;
+    scheduler->canSpawnBoss = false;
     lighting->TimeOfDay = 12.f;
     Step();
     EXPECT_EQ(engine::RenderSettings::ambientLight(), engine::Color::red());
     EXPECT_EQ(engine::RenderSettings::fogColor(), engine::Color::red());
     EXPECT_NEAR(sun->intensity, 1.f, 1e-3f) << "the sun still follows the hour";
     EXPECT_EQ(sun->color, kSun);
-    BossFlagSeam::standIn = true;
+    scheduler->canSpawnBoss = true;
     Step();
     EXPECT_EQ(engine::RenderSettings::ambientLight(), kAmbient);
     EXPECT_EQ(engine::RenderSettings::fogColor(), kFog);

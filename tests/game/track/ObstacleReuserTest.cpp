@@ -168,11 +168,11 @@ TEST_F(ObstacleReuserTest, NothingIsTakenBackOutsidePlayingOrWhileObstaclesAreOf
     EXPECT_EQ(PlacedObjects(), before) << "menu";
 
     SetState(GameState::Playing);
-    ObstaclesOnSeam::standIn = false;
+    ObstaclesOn(false);
     StepSeconds(1.0);
     EXPECT_EQ(PlacedObjects(), before) << "obstacles off";
 
-    ObstaclesOnSeam::standIn = true;
+    ObstaclesOn(true);
     Step();
     ASSERT_EQ(pool->placedCount(), 5);
     for (GameObject* go : PlacedObjects()) EXPECT_GE(go->transform().position().z, 1090.f);

@@ -22,7 +22,7 @@
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
-#include "game/track/ObstaclesOnSeam.h"
+#include "game/bosses/BossManager.h"
 
 namespace game::testing {
 
@@ -46,11 +46,9 @@ protected:
         engine::Prefs::DeleteAll();
         engine::Operations::Clear();
         engine::Random::InitState(77);
-        ObstaclesOnSeam::standIn = true;
     }
     void TearDown() override {
         engine::Random::ClearScript();
-        ObstaclesOnSeam::standIn = true;
         engine::Operations::Clear();
         engine::Prefs::DeleteAll();
     }
@@ -61,6 +59,8 @@ protected:
         world.BuildScene("pools", [&](engine::World& w) {
             engine::GameObject* managers = w.CreateGameObject("Managers");
             managers->AddComponent<GameManager>();
+            // A scheduler that never rolls within a test, for its flags.
+            managers->AddComponent<BossManager>()->waitTime = 1000000;
             auto* context = managers->AddComponent<RefHolder>();
             runner = w.CreateGameObject("Player");
             runner->SetTag("Player");
@@ -85,6 +85,7 @@ protected:
         for (int i = 0; i < frames; ++i) world.Step(kDt);
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 120.0 + 0.5)); }
+    void ObstaclesOn(bool on) { BossManager::Instance()->isObstaclesOn = on; }
     void RunnerAt(float z) { runner->transform().SetPosition(engine::Vec3(0.f, 0.f, z)); }
 
     // Spawned copies of an effect still alive, in spawn order.

@@ -104,7 +104,7 @@ TEST_F(PoolRunningFlyingTest, WhileObstaclesAreOffTheRunningPoolHoldsAndTheFlyin
     running->InitRunningObstacle(0);
     flying->InitFlyingObstacle(0);
     ASSERT_EQ(flying->placedCount(), 3) << "first pass while Playing fills at once";
-    ObstaclesOnSeam::standIn = false;
+    ObstaclesOn(false);
     std::vector<GameObject*> runningBefore, flyingBefore;
     for (auto& r : running->activeObstacles) runningBefore.push_back(r.get());
     for (auto& r : flying->activeObstacles) flyingBefore.push_back(r.get());
@@ -114,7 +114,7 @@ TEST_F(PoolRunningFlyingTest, WhileObstaclesAreOffTheRunningPoolHoldsAndTheFlyin
     for (GameObject* go : runningBefore) EXPECT_TRUE(Holds(running->activeObstacles, go));
     for (auto& r : flying->activeObstacles) EXPECT_GE(r->transform().position().z, 1095.f);
 
-    ObstaclesOnSeam::standIn = true;
+    ObstaclesOn(true);
     StepSeconds(1.05);
     for (auto& r : running->activeObstacles) EXPECT_GE(r->transform().position().z, 1090.f);
 }
@@ -204,7 +204,7 @@ TEST_F(PoolRunningFlyingTest, ASecondSetUpStartsFromAnEmptyPoolWithOneLoop) {
     for (auto& r : first) EXPECT_FALSE(r);
     EXPECT_EQ(running->placedCount(), 3);
     EXPECT_EQ(running->markedCount(), 0);
-    EXPECT_EQ(world.liveRoutineCount(), 1u);
+    EXPECT_EQ(world.liveRoutineCount(), 2u) << "the pool's one loop and the boss scheduler's";
 }
 
 }  // namespace

@@ -57,7 +57,6 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     std::vector<std::string> steps = Steps();
     const std::vector<std::string> order = {
         "seam:BagSwitcher.currentClothes",           // worn items' stats
-        "seam:ItemManager.spawnChances",             // heart chance
         "sfx:bossKill",                              // a boss-kill line
         "seam:LeaderboardLineController.InitStartingIndex",
         "anim:Tovik(Clone):Run",                     // the runner's run

@@ -96,16 +96,17 @@ TEST_F(UiShellTest, TheGoogleButtonIgnoresPressesForOneAndAHalfSecondsWhateverTh
     EXPECT_TRUE(m.isInProcess);
     EXPECT_FALSE(m.loginButton->interactable);
     EXPECT_FALSE(m.loginButton2->interactable);
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"click1", "respawn"}));
+    // The desktop has no Google account plugin: the attempt fails at once with the error box's ding.
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"click1", "respawn", "Ding"}));
     StepSeconds(1.0);
     m.OnGoogleLoginClicked();
-    EXPECT_EQ(Sounds().size(), 2u) << "a second press within 1.5 s does nothing";
+    EXPECT_EQ(Sounds().size(), 3u) << "a second press within 1.5 s does nothing";
     StepSeconds(0.55);
     EXPECT_FALSE(m.isInProcess);
     EXPECT_TRUE(m.loginButton->interactable);
     EXPECT_TRUE(m.loginButton2->interactable);
     m.OnGoogleLoginClicked();
-    EXPECT_EQ(Sounds().size(), 4u) << "a press after 1.5 s starts another sign-in";
+    EXPECT_EQ(Sounds().size(), 6u) << "a press after 1.5 s starts another sign-in";
 }
 
 TEST_F(UiShellTest, TheErrorBoxReplacesItsTextWithADingEachTimeAndItsButtonClosesIt) {
@@ -203,13 +204,15 @@ TEST_F(UiShellTest, PanelButtonsFlipTheirPanelWithTheirClickBeforeOrAfter) {
 
 TEST_F(UiShellTest, SignOutReloadsTheSceneIntoTheLoginPanel) {
     UIManager& m = Shell();
+    // A handle, not the address: the rebuilt shell may reuse the old one's memory.
+    const engine::Ref<UIManager> before(&m);
     GameManager::Instance()->SetGameState(GameState::MainMenu);
     m.OnLogoutGoogleClicked();
     EXPECT_EQ(GameManager::Instance()->CurrentState(), GameState::Login);
     Step(2);
     UIManager* rebuilt = UIManager::Instance();
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_NE(rebuilt, &m);
+    EXPECT_FALSE(before) << "the shell of the old scene is gone";
     EXPECT_TRUE(Shown(rebuilt->loginPanel));
     EXPECT_EQ(rebuilt->ActivePanelName(), "");
 }
