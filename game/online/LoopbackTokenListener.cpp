@@ -28,6 +28,11 @@ std::optional<std::string> LoopbackTokenListener::Answer(const httplib::Request&
         res.set_content("Bad request: expected GET / with a token.", kTextType);
         return std::nullopt;
     }
+    // The hand-back is answered whole: a byte range asked for beside it
+    // would otherwise turn the answer into 206 or 416 while the token is
+    // taken. The request is the server's own object, read by its writer
+    // after this answer.
+    const_cast<httplib::Request&>(req).ranges.clear();
     res.status = 200;
     res.set_content(kSignedInText, kTextType);
     return token;

@@ -50,6 +50,7 @@ public:
 
     // The answer to one request, written into `res`; the token when the
     // request is the hand-back (GET "/" with a non-empty "token"), else none.
+    // The hand-back's answer is the whole text, whatever byte range was asked.
     static std::optional<std::string> Answer(const httplib::Request& req, httplib::Response& res);
 
 private:
