@@ -72,6 +72,21 @@ void ItemManager::Awake() {
         item.gameObject().SetActive(true);
         return true;
     });
+    // Developer tooling: sets pickup i's placement chance (0 never places it,
+    // 1 at every roll), so that a script's run meets only the pickups it places.
+    engine::Operations::Register("ItemManager.SetSpawnChance", [self](const engine::Operations::Json& args,
+                                                                      std::string* error) {
+        if (!engine::ArgCount(args, 2, error)) return false;
+        const auto index = engine::ArgInt(args, 0, error);
+        const auto chance = index ? engine::ArgFloatIn(args, 1, error, {0.f, 1.f}) : std::nullopt;
+        if (!chance) return false;
+        if (!self || *index < 0 || static_cast<size_t>(*index) >= self->spawnChances.size()) {
+            if (error) *error = "ItemManager.SetSpawnChance: no chance entry " + std::to_string(*index);
+            return false;
+        }
+        self->spawnChances[static_cast<size_t>(*index)] = *chance;
+        return true;
+    });
 }
 
 void ItemManager::OnDestroy() {
@@ -80,6 +95,7 @@ void ItemManager::OnDestroy() {
     registered_ = false;
     engine::Operations::UnregisterSection("pickups");
     engine::Operations::Unregister("ItemManager.PlaceAhead");
+    engine::Operations::Unregister("ItemManager.SetSpawnChance");
 }
 
 void ItemManager::Start() {

@@ -14,6 +14,7 @@
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/SkillPanelManager.h"
 #include "game/track/LevelControls.h"
 #include "game/ui/UIManager.h"
 
@@ -145,7 +146,8 @@ void PlayerData::SetPlayerData(const Json& document) {
             NotBuiltYet::Skip("BagSwitcher.ShowStatusInBag");
         }
         // 6.
-        NotBuiltYet::Skip("SkillPanelManager.LoadAvailableButton");
+        if (RefHolder* context = RefHolder::Instance(); context && context->skillPanelManager)
+            context->skillPanelManager->LoadAvailableButton();
         // 7.
         engine::Log::Info("🧪 Skills Loaded:\nwings: " + std::to_string(skill_wings) +
                           "\nstar: " + std::to_string(skill_star) + "\ntnt: " + std::to_string(skill_tnt) +

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -26,10 +27,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/profile/MapUIController.h"
 #include "game/profile/UpdateCoinText.h"
 #include "game/profile/UpdateCreditText.h"
 #include "game/online/OnlineManager.h"
+#include "game/pickups/RainbowEffectUI.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PassiveShootButton.h"
@@ -46,6 +49,7 @@
 #include "game/ui/LocalizedLabel.h"
 #include "game/ui/ScreenshotTool.h"
 #include "game/ui/ShadowToggle.h"
+#include "game/ui/SkillPanelManager.h"
 #include "game/ui/UIDragHandler.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
@@ -576,6 +580,109 @@ void BuildMenuScreens(Kit& kit, GameObject* canvas, UIManager& m) {
     m.heartInsertPanel = heart;
 }
 
+// The skill-upgrade panel's window: the four skills with their levels on the
+// left, the chosen skill's texts in a light box on the right, the level line,
+// price, warnings and the confirm button below; a light strip under the title
+// and the box are the two images the rainbow highlight colours. The panel's
+// component sits on the managers object (it is reached before the window
+// first opens).
+void BuildSkillPanel(Kit& kit, UIManager& m, GameSceneBuilder& b) {
+    GameObject* window = m.skillUIPanel.get();
+    if (!window || !b.managers) return;
+    auto* panel = b.managers->AddComponent<SkillPanelManager>();
+    if (auto* context = b.managers->GetComponent<RefHolder>()) context->skillPanelManager = panel;
+    engine::Ref<SkillPanelManager> ref(panel);
+    kit.Panel(window, "Highlight", {{0.5f, 1.f}, {0.f, -118.f}, {1400.f, 10.f}}, colour::kText);
+
+    struct SkillButton {
+        const char* name;
+        const char* key;  // the HUD's name of the skill
+        const char* skill;
+        engine::Ref<engine::Button> SkillPanelManager::*button;
+        engine::Ref<engine::Label> SkillPanelManager::*level;
+        Vec2 at;
+    };
+    const SkillButton buttons[] = {
+        {"WingsButton", "hud.wings", "wings", &SkillPanelManager::wingsButton, &SkillPanelManager::wingLevel,
+         {60.f, 150.f}},
+        {"StarButton", "hud.star", "star", &SkillPanelManager::starButton, &SkillPanelManager::starLevel,
+         {390.f, 150.f}},
+        {"TntButton", "hud.ammo", "tnt", &SkillPanelManager::tntButton, &SkillPanelManager::tntLevel,
+         {60.f, 360.f}},
+        {"HeartButton", "hud.heart", "heart", &SkillPanelManager::heartButton, &SkillPanelManager::heartLevel,
+         {390.f, 360.f}},
+    };
+    for (const SkillButton& s : buttons) {
+        const std::string skill = s.skill;
+        engine::Button* button = kit.Button(window, s.name, TopLeft(s.at.x, s.at.y, 300.f, 180.f), s.key,
+                                            colour::kText,
+                                            [ref, skill] {
+                                                if (ref) ref->SelectSkill(skill);
+                                            },
+                                            44.f, colour::kDarkText);
+        // The name over the level.
+        auto* name = button->GetComponentInChildren<engine::Label>(true);
+        Place(&name->gameObject(), {{0.5f, 1.f}, {0.f, -20.f}, {280.f, 70.f}});
+        (*panel).*(s.button) = button;
+        (*panel).*(s.level) = kit.Value(&button->gameObject(), "Level", {{0.5f, 0.f}, {0.f, 20.f}, {280.f, 70.f}},
+                                        "0", 48.f, Anchor::MiddleCenter, colour::kDarkText);
+    }
+
+    GameObject* box = kit.Panel(window, "ExplainBox", TopLeft(740.f, 150.f, 700.f, 390.f), colour::kText);
+    panel->ExplainText = kit.Value(box, "ExplainText", TopLeft(24.f, 16.f, 652.f, 170.f), "", 34.f,
+                                   Anchor::UpperLeft, colour::kDarkText);
+    panel->upgradeText = kit.Value(box, "UpgradeText", TopLeft(24.f, 200.f, 420.f, 70.f), "", 40.f,
+                                   Anchor::MiddleLeft, colour::kDarkText);
+    panel->upgradeFix = kit.Value(box, "UpgradeFix", TopLeft(450.f, 200.f, 226.f, 70.f), "", 34.f,
+                                  Anchor::MiddleLeft, colour::kGreen);
+    panel->upgradeAmountText = kit.Value(box, "UpgradeAmountText", TopLeft(24.f, 290.f, 420.f, 70.f), "", 40.f,
+                                         Anchor::MiddleLeft, colour::kDarkText);
+    panel->amountFix = kit.Value(box, "AmountFix", TopLeft(450.f, 290.f, 226.f, 70.f), "", 40.f,
+                                 Anchor::MiddleLeft, colour::kGreen);
+
+    panel->LevelText = kit.Value(window, "LevelText", TopLeft(60.f, 575.f, 640.f, 70.f), "", 44.f);
+    panel->priceText = kit.Value(window, "PriceText", TopLeft(740.f, 575.f, 700.f, 70.f), "", 44.f,
+                                 Anchor::MiddleLeft, colour::kGold);
+    panel->increaseAmountWarn = kit.Value(window, "IncreaseAmountWarn", TopLeft(60.f, 650.f, 880.f, 60.f), "", 32.f);
+    panel->warnText = kit.Value(window, "WarnText", TopLeft(60.f, 715.f, 880.f, 60.f), "", 30.f, Anchor::MiddleLeft,
+                                colour::kGold);
+    panel->confirmButton = kit.Button(window, "ConfirmButton", {{1.f, 0.f}, {-60.f, 50.f}, {420.f, 120.f}},
+                                      "skills.upgrade", colour::kPrimary, [ref] {
+                                          if (ref) ref->OnClickUpgrade();
+                                      });
+}
+
+// The leaderboard's rows stack from the top of the list area; a row is a
+// striped bar whose text is its child "rank". The visit panel closes with its
+// own button.
+void BuildLeaderboard(Kit& kit, UIManager& m) {
+    if (!m.leaderboardPanel || !m.leaderboardContent || !m.visitPanel) return;
+    kit.Value(m.leaderboardPanel.get(), "Header", TopLeft(76.f, 120.f, 1364.f, 56.f),
+              engine::Format::Composite("{0,-4} {1,-4} {2,-20} {3,8}", "#", "LV", "NAME", "DISTANCE"), 30.f,
+              Anchor::MiddleLeft, colour::kGold);
+    auto* area = m.leaderboardContent->gameObject().GetComponent<engine::RectTransform>();
+    area->anchorMin = Vec2(0.f, 0.f);
+    area->anchorMax = Vec2(1.f, 1.f);
+    area->SetOffsetMin(Vec2(60.f, 40.f));
+    area->SetOffsetMax(Vec2(-60.f, -180.f));
+    auto* stack = m.leaderboardContent->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    stack->spacing = 8.f;
+    stack->childControlWidth = true;
+    m.leaderboardRowPrefab = engine::MakePrefab("LeaderboardRow", [](GameObject& root) {
+        root.AddComponent<engine::RectTransform>()->sizeDelta = Vec2(1380.f, 58.f);
+        auto* image = root.AddComponent<engine::Image>();
+        root.AddComponent<engine::Button>()->targetGraphic = image;
+        GameObject* text = engine::CreateGameObject("rank", &root.transform());
+        Stretch(text)->anchoredPosition = Vec2(16.f, 0.f);
+        auto* label = text->AddComponent<engine::Label>();
+        label->fontSize = 34.f;
+        label->alignment = Anchor::MiddleLeft;
+        label->color = colour::kText;
+        label->raycastTarget = false;
+    });
+    kit.Close(m.visitPanel.get(), kit.Call(&UIManager::closeVisitPanel));
+}
+
 void BuildSettings(Kit& kit, GameObject* canvas, UIManager& m) {
     GameObject* settings =
         kit.Window(canvas, "SettingPanel", "settings.title", kit.Call(&UIManager::toggleSettings), {1000.f, 820.f});
@@ -771,6 +878,8 @@ void buildUi(GameSceneBuilder& b) {
     BuildMainMenu(kit, b.canvas, m);
     BuildStatePanels(kit, b.canvas, m);
     BuildMenuScreens(kit, b.canvas, m);
+    BuildSkillPanel(kit, m, b);
+    BuildLeaderboard(kit, m);
     BuildLogin(kit, b.canvas, m);
     BuildSettings(kit, b.canvas, m);
     BuildPopups(kit, b.canvas, m, b);
@@ -817,6 +926,22 @@ void linkUi(GameSceneBuilder& b) {
             });
         }
 
+    // The skill panel's rainbow highlight (the pickups' step puts it on the
+    // window) colours the strip under the title and the explanation box.
+    SkillPanelManager* skills = b.managers ? b.managers->GetComponent<SkillPanelManager>() : nullptr;
+    if (skills && m.skillUIPanel)
+        if (auto* rainbow = m.skillUIPanel->GetComponent<RainbowEffectUI>()) {
+            skills->rainbow = rainbow;
+            auto image = [&](const char* path) -> engine::Image* {
+                engine::Transform* at = m.skillUIPanel->transform().Find(path);
+                return at ? at->gameObject().GetComponent<engine::Image>() : nullptr;
+            };
+            rainbow->panelImage = image("Highlight");
+            rainbow->explainImage = image("ExplainBox");
+        }
+    b.Require(skills && skills->rainbow && skills->confirmButton && skills->priceText,
+              "SkillPanelManager and its rainbow highlight");
+
     const std::pair<bool, const char*> required[] = {
         {m.pausePanel.get() != nullptr, "UIManager.pausePanel"},
         {m.playingPanel.get() != nullptr, "UIManager.playingPanel"},
@@ -831,6 +956,8 @@ void linkUi(GameSceneBuilder& b) {
         {m.rewardPanel.get() != nullptr, "UIManager.rewardPanel"},
         {m.imageRoot.get() != nullptr, "UIManager.imageRoot"},
         {m.Zorbel.get() != nullptr, "UIManager.Zorbel"},
+        {m.leaderboardRowPrefab != nullptr && m.leaderboardContent, "UIManager leaderboard row template"},
+        {m.visitPanel && m.visit_name && m.visit_level && m.visit_highScore, "UIManager visit panel"},
         {m.respawnButton.get() != nullptr && m.creditButton.get() != nullptr, "UIManager continue buttons"},
         {engine::RenderSettings::sun() != nullptr, "ShadowToggle.directionalLight (the sun)"},
     };

@@ -21,6 +21,7 @@
 #include "engine/services/ServiceSettings.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/ui/LocalizedLabel.h"
+#include "game/ui/SkillPanelManager.h"
 #include "game/ui/UiShared.h"
 #include "game/online/OnlineManager.h"
 #include "game/profile/PlayerData.h"
@@ -285,7 +286,7 @@ void UIManager::ToggleHowToPlay() {
 void UIManager::ToggleLeaderBoard() {
     ui::Click(1);
     TogglePanel(leaderboardPanel);
-    if (leaderboardPanel && leaderboardPanel->activeSelf()) NotBuiltYet::Skip("UIManager.LoadLeaderboardUI");
+    if (leaderboardPanel && leaderboardPanel->activeSelf()) DisplayLeaderboard();
 }
 
 void UIManager::ToggleMapPanel() {
@@ -296,7 +297,7 @@ void UIManager::ToggleMapPanel() {
 void UIManager::ToggleSkillPannel() {
     ui::Click(1);
     TogglePanel(skillUIPanel);
-    NotBuiltYet::Skip("SkillPanelManager.LoadAvailableButton");
+    if (SkillPanelManager* panel = SkillPanelManager::Instance()) panel->LoadAvailableButton();
 }
 
 void UIManager::toggleBagRoot() {

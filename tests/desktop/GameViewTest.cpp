@@ -20,6 +20,7 @@
 #include "engine/core/Operations.h"
 #include "engine/core/Prefs.h"
 #include "game/bosses/BossManager.h"
+#include "game/pickups/ItemManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/sdl/DesktopPlatform.h"
@@ -97,6 +98,10 @@ protected:
         Step(0.1);
         // No boss fight in these views: a fight pauses or clears the obstacles.
         if (game::BossManager* bosses = game::BossManager::Instance()) bosses->isBossOn = false;
+        // Nor pickups by chance: a wing flight lands with a blast that hides
+        // the obstacles ahead until the runner has passed them.
+        if (game::ItemManager* items = game::ItemManager::Instance())
+            for (float& chance : items->spawnChances) chance = 0.f;
         ASSERT_TRUE(engine::Operations::Call("LevelControls.SetCurrentRank", nlohmann::ordered_json::array({"E"}), &err))
             << err;
         Step(0.1);
@@ -257,9 +262,7 @@ TEST_F(GameView, RoadVergesObstaclesAndRunnerAreSeenThroughTheRun) {
         ASSERT_EQ(img.height, 720);
         EXPECT_GE(GroundShare(img), 0.5f) << "at " << at << " s the lower third beside the runner is not the track";
         std::string seen;
-        // At 60 s the merged game's view has shown no obstacle in this seed
-        // since the bosses joined the scene; checked at 20 s until that is mended.
-        if (at == 20.0) {
+        if (at >= 20.0) {
             EXPECT_TRUE(ShowsColourOf(img, "Obstacle", &seen)) << "no obstacle's colour in view at " << at << " s";
         }
         EXPECT_TRUE(ShowsColourOf(img, "Player", &seen)) << "the runner's colours are not where it stands at " << at << " s";

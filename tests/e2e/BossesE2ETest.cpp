@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,6 @@ using Json = nlohmann::ordered_json;
 // the boss's factor) go into the run's coin count, and every item it drops is
 // appended to the run record.
 TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
-    GTEST_SKIP() << "open: with the pickups in the run the rabbit is not shot down in its window";
     const fs::path dir = fs::temp_directory_path() / ("bosses_e2e_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -41,7 +42,10 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
                             {"Bat", "BatBoss", 370, 1000, 1.0},
                             {"Slime", "SlimeBoss", 430, 750, 1.0},
                             {"Rabbit", "RabbitBoss", 330, 750, 4.5}};
-    constexpr double kFirstAt = 8.0, kEvery = 10.0, kLeft = 3.0;
+    // The biome changer rolls 35 s after the level start (0.1 s) and warps only
+    // while no boss is announced or fighting: the last fight covers that
+    // moment, so no warp flight lifts the runner over a boss or a chest.
+    constexpr double kFirstAt = 5.0, kEvery = 10.0, kLeft = 3.0;
     // The script's lines, in time order; a continue, which acts only after a
     // game over, is asked for every 2 s: the chests lie ahead of a runner that
     // still meets the track's hazards.
@@ -51,6 +55,9 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
         lines.emplace(t, R"("invoke": ")" + op + R"(", "args": [)" + args + "]");
     };
     invoke(0.1, "LevelControls.SetCurrentRank", R"("E")");
+    // No pickup is placed by chance: a wing pickup in the way would fly the
+    // runner over a boss or a chest.
+    for (int i = 0; i < 7; ++i) invoke(0.1, "ItemManager.SetSpawnChance", std::to_string(i) + ", 0");
     lines.emplace(0.2, R"("state": "Playing")");
     for (size_t i = 0; i < std::size(fights); ++i) {
         const Fight& f = fights[i];
@@ -75,7 +82,8 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
     std::map<std::string, double> deathAt;
     std::map<std::string, double> lowest;
     std::vector<double> chestsGone;
-    int lastCoins = -1, lastChests = 0;
+    std::set<long> lastChests;  // the lying chests by their z, which tells them apart
+    int lastCoins = -1;
     std::vector<int> coinSteps;
     std::vector<std::string> met;  // the fighting boss, each time it changes
     for (const Json& r : e2e::ReadTraceLines(trace)) {
@@ -88,8 +96,10 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
             if (!lowest.count(cls) || b["bossHealth"].get<double>() < lowest[cls]) lowest[cls] = b["bossHealth"];
             if (!b["isAlive"].get<bool>() && !deathAt.count(cls)) deathAt[cls] = t;
         }
-        const int chests = static_cast<int>(b["chests"].size());
-        if (chests < lastChests) chestsGone.push_back(t);
+        std::set<long> chests;
+        for (const Json& c : b["chests"]) chests.insert(std::lround(c["position"][2].get<double>()));
+        for (long z : lastChests)
+            if (!chests.count(z)) chestsGone.push_back(t);
         lastChests = chests;
         const int coins = r["pointInfo"]["coinCount"].get<int>();
         if (lastCoins >= 0 && coins - lastCoins >= 750) coinSteps.push_back(coins - lastCoins);

@@ -38,6 +38,11 @@ TEST(PickupsE2ETest, RunPicksUpEachKindUsesEachSkillAndShowsEachCountdown) {
             << Json{{"t", 0.1}, {"invoke", "PlayerData.SetPlayerData"}, {"args", {profile}}}.dump() << "\n"
             << R"({"t": 0.15, "invoke": "LevelControls.SetCurrentRank", "args": ["E"]})" << "\n"
             << R"({"t": 0.2, "invoke": "UIManager.CallPlayFunction", "args": []})" << "\n";
+        // Only the pickups this script places (after Play, which raises the
+        // heart's chance): one placed by chance and run into would refill
+        // the bullets after the last shot or count a use more.
+        for (int i = 0; i < 7; ++i)
+            out << Json{{"t", 0.25}, {"invoke", "ItemManager.SetSpawnChance"}, {"args", {i, 0}}}.dump() << "\n";
         // The heart, ammunition, star, magnet, boots and TNT, one a second, then the wings.
         for (int i = 0; i < 6; ++i)
             out << Json{{"t", 1.0 + i}, {"invoke", "ItemManager.PlaceAhead"}, {"args", {i, 20.0, 0.0}}}.dump() << "\n";

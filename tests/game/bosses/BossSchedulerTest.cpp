@@ -54,12 +54,17 @@ TEST_F(BossTest, RollAnnouncementAndTheFirstBossTutorial) {
 // every draw would announce, so a roll at any other time shows as a boss
 // switched in mid-fight or an early announcement. The fight comes from the
 // real roll, or from the script operation while the loop is waiting to roll.
-class BossRollTest : public BossTest, public ::testing::WithParamInterface<bool> {};
+// The road coins, the pickup placement and the track draw from the same
+// source between the roll and the switch, so every draw of a span is
+// scripted alike rather than the scheduler's two by their place in the stream.
+class BossRollTest : public BossTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static constexpr size_t kDraws = 1 << 16;  // far more than any span here draws
+    static void EveryDrawGives(double u) { engine::Random::Script(std::vector<double>(kDraws, u)); }
+};
 
 TEST_P(BossRollTest, TheNextRollComesThreeSecondsPlusWaitTimeAfterADeath) {
     const bool bySpawnOperation = GetParam();
-    if (!bySpawnOperation)
-        GTEST_SKIP() << "open: with the pickups in the scene the real roll brings in another boss than the scripted one";
     scheduler->isbosstutorial = false;
     scheduler->isBossOn = true;
     scheduler->waitTime = 2;
@@ -69,11 +74,12 @@ TEST_P(BossRollTest, TheNextRollComesThreeSecondsPlusWaitTimeAfterADeath) {
         StepSeconds(1.0);
         Spawn("Rabbit");
     } else {
-        engine::Random::Script({0.0, 0.6});  // the roll, then index 2 of 4
+        EveryDrawGives(0.5);  // the roll succeeds (below 0.55) and the switch takes index 2 of 4
         StepSeconds(2.0 + 3.0 + 0.05);
+        ASSERT_GT(engine::Random::ScriptLeft(), 0u);
     }
     ASSERT_EQ(scheduler->ActiveBoss(), &rabbit->gameObject());
-    engine::Random::Script(std::vector<double>(64, 0.0));
+    EveryDrawGives(0.0);
     StepSeconds(6.0);
     ASSERT_EQ(scheduler->ActiveBoss(), &rabbit->gameObject()) << "no roll while a boss fights";
     rabbit->KillBoss();
@@ -89,6 +95,7 @@ TEST_P(BossRollTest, TheNextRollComesThreeSecondsPlusWaitTimeAfterADeath) {
     }
     Step(3);
     EXPECT_FALSE(scheduler->canSpawnBoss) << "the roll 3 s + waitTime after the death announced a boss";
+    EXPECT_GT(engine::Random::ScriptLeft(), 0u) << "every draw of the fight was scripted";
 }
 
 INSTANTIATE_TEST_SUITE_P(ByRollAndBySpawn, BossRollTest, ::testing::Bool(),

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Operations.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -103,6 +104,27 @@ TEST_F(PlacementTest, AtCertainChanceAPickupMovesAheadEveryTenToElevenSeconds) {
         EXPECT_LE(moves[i] - moves[i - 1], 11.0 + 0.02) << "an untaken pickup jumps to the new place";
     }
     for (size_t i = 1; i < placement->items.size(); ++i) EXPECT_FALSE(Shown(i)) << "chance 0 places nothing";
+}
+
+// The script operation that keeps a run to the pickups its script places.
+TEST_F(PlacementTest, SpawnChanceOperationSetsOneEntryAndRefusesOthers) {
+    Ground(0.f);
+    std::string error;
+    for (size_t i = 0; i < placement->spawnChances.size(); ++i)
+        ASSERT_TRUE(engine::Operations::Call("ItemManager.SetSpawnChance", {static_cast<int>(i), 0}, &error)) << error;
+    ASSERT_TRUE(engine::Operations::Call("ItemManager.SetSpawnChance", {2, 1.0}, &error)) << error;
+    EXPECT_EQ(placement->spawnChances[2], 1.f);
+    Play();
+    movement->SetEnabled(false);
+    StepSeconds(12.0);
+    for (size_t i = 0; i < placement->items.size(); ++i) EXPECT_EQ(Shown(i), i == 2) << i;
+    for (const auto& args : {engine::Operations::Json{7, 0.5}, engine::Operations::Json{-1, 0.5},
+                             engine::Operations::Json{0, 1.5}, engine::Operations::Json{0}}) {
+        error.clear();
+        EXPECT_FALSE(engine::Operations::Call("ItemManager.SetSpawnChance", args, &error)) << args.dump();
+        EXPECT_FALSE(error.empty()) << args.dump();
+    }
+    EXPECT_EQ(placement->spawnChances[0], 0.f) << "a refused call changes nothing";
 }
 
 TEST_F(PlacementTest, GroundPlacementSitsTwoAboveTheRayHitInTheBandAhead) {

@@ -54,9 +54,6 @@ TEST_F(SkillsTest, EveryEntryIntoPlayingRefreshesTheCountsAndLocksTheEmptyOnes) 
 }
 
 TEST_F(SkillsTest, ConsumablesSpendTheirStockWhateverTheButtonsState) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "open: the undefined-behaviour check reports a member access through a null fixture pointer in this table";
-#endif
     struct Case {
         const char* skill;
         void (SkillManager::*op)();
@@ -76,23 +73,27 @@ TEST_F(SkillsTest, ConsumablesSpendTheirStockWhateverTheButtonsState) {
     };
     info->maxBullets = 1000;
     info->bullets = 0;
+    // The operations are called through a local pointer: GCC 12's undefined-
+    // behaviour check reports a bad this for a call through a member-function
+    // pointer on a fixture member ((skills->*op)()), though the call is sound.
+    SkillManager* const manager = skills;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skill);
         profile->*c.stock = 2;
         engine::Button* button = (skills->*c.button).get();
         button->interactable = false;  // locked, as during a flight: the key still works
         int uses = c.uses();
-        (skills->*c.op)();
+        (manager->*c.op)();
         EXPECT_GT(c.uses(), uses);
         EXPECT_EQ(profile->*c.stock, 1);
         button->interactable = true;
         uses = c.uses();
-        (skills->*c.op)();
+        (manager->*c.op)();
         EXPECT_GT(c.uses(), uses) << "the last one";
         EXPECT_EQ(profile->*c.stock, 0);
         EXPECT_FALSE(button->interactable) << "the empty stock locks the button";
         uses = c.uses();
-        (skills->*c.op)();
+        (manager->*c.op)();
         EXPECT_EQ(c.uses(), uses) << "nothing without stock";
         EXPECT_EQ(profile->*c.stock, 0);
     }
@@ -116,9 +117,7 @@ TEST_F(SkillsTest, WingsKeyDuringAFlightStartsAnotherFlightAtOnce) {
 }
 
 TEST_F(SkillsTest, PassiveButtonsLockForTheirTimeAndPressesMeanwhileDoNothing) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "open: the undefined-behaviour check reports a member access through a null fixture pointer in this table";
-#endif
+    SkillManager* const manager = skills;  // called through a local pointer, as in the test above
     struct Case {
         const char* action;
         void (SkillManager::*op)();
@@ -141,12 +140,12 @@ TEST_F(SkillsTest, PassiveButtonsLockForTheirTimeAndPressesMeanwhileDoNothing) {
         info->runX2Duration = 5;
         engine::Button* button = (skills->*c.button).get();
         ASSERT_TRUE(button->interactable);
-        (skills->*c.op)();
+        (manager->*c.op)();
         EXPECT_TRUE(c.started());
         EXPECT_FALSE(button->interactable);
         const engine::RoutineHandle boost = context->doubleSpeedRoutine();
         const engine::RoutineHandle shield = context->shieldRoutine();
-        (skills->*c.op)();  // pressed again while locked
+        (manager->*c.op)();  // pressed again while locked
         EXPECT_TRUE(context->doubleSpeedRoutine() == boost);
         EXPECT_TRUE(context->shieldRoutine() == shield);
         if (c.lock > 0.1) {
