@@ -172,7 +172,7 @@ TEST_F(FunctionsTest, NamesAreTrimmedBoundedAndUnique) {
     int n = 0;
     for (const auto& c : cases) {
         services->SignOut();
-        ASSERT_TRUE(SignUp("p" + std::to_string(n++) + "@example.org", "secret1").ok());
+        ASSERT_TRUE(SignUp(std::string("p").append(std::to_string(n++)).append("@example.org"), "secret1").ok());
         const std::string before = Snapshot();
         auto r = Call("createPlayerData", Json{{"username", c.name}});
         EXPECT_EQ(r.ok(), c.accepted) << "'" << c.name << "' " << FirstMessage(r);

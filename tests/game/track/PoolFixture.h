@@ -31,7 +31,8 @@ inline engine::PrefabPtr PoolTemplate(const std::string& name, int variants, boo
         engine::Transform* parent = &root.transform();
         if (shakeFall) parent = &engine::CreateGameObject("Root", parent)->transform();
         engine::GameObject* holder = engine::CreateGameObject("Model", parent);
-        for (int i = 0; i < variants; ++i) engine::CreateGameObject("V" + std::to_string(i), &holder->transform());
+        for (int i = 0; i < variants; ++i)
+            engine::CreateGameObject(std::string("V").append(std::to_string(i)), &holder->transform());
     });
 }
 
