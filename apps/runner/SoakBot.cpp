@@ -56,8 +56,9 @@ std::string SoakBot::Script(unsigned long long seed, double seconds) {
                 continue;
             }
             if (t >= nextContinue) {
-                // Refused outside GameOver; in GameOver it takes one of the run's continues.
-                out.push_back({t, Invoke("RefHolder.OnRespawn")});
+                // Refused outside GameOver; in GameOver it takes one of the run's
+                // continues, now and then the one paid in credit (a server call).
+                out.push_back({t, Invoke(uniform(0.0, 1.0) < 0.3 ? "UIManager.onUseCreditClick" : "RefHolder.OnRespawn")});
                 nextContinue = t + uniform(4.0, 12.0);
             }
             const char* control = kControls[std::uniform_int_distribution<int>(0, kControlCount - 1)(gen)];
@@ -73,7 +74,8 @@ std::string SoakBot::Script(unsigned long long seed, double seconds) {
         // after the answer, so there the button is pressed again: a retry
         // after a failure, ignored while a send is open, else a second copy
         // of the run that the server must not apply twice.
-        out.push_back({end + 0.5, Invoke("FinishTrigger.sendVerify")});
+        // The finish trigger sends in the frame it sets Winning.
+        out.push_back({ending == 1 ? end : end + 0.5, Invoke("FinishTrigger.sendVerify")});
         if (ending == 1) out.push_back({end + 3.5, Invoke("FinishTrigger.sendVerify")});
         out.push_back({end + 7.0, Invoke("GameManager.BackToMainMenu")});
         start = end + 9.0;

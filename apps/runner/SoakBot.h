@@ -4,8 +4,8 @@
 // the profile, then turns on the services' random faults (10% of function
 // calls fail, 5% answer 2 s late, 2% are lost) and plays run after run from
 // the main menu: steering, jumps, slides, shots, skills, the shield and
-// double speed at random moments, pauses, a continue asked for now and then
-// (the game refuses it outside GameOver), and each run ends one of three
+// double speed at random moments, pauses, a continue asked for now and then,
+// free or paid in credit (the game refuses it outside GameOver), and each run ends one of three
 // ways in turn: a game over, a win at the finish line, or a pause left for
 // the menu; the run record is sent, then the player goes back to the menu.
 // The finish line lies far beyond what a run covers, so the win is the
