@@ -78,7 +78,10 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
-    void SetAsLastSibling() { SetSiblingIndex(childCount() - 1); }
+    // Last among its parent's children (drawn last in a canvas).
+    void SetAsLastSibling() {
+        if (parent_) SetSiblingIndex(parent_->childCount() - 1);
+    }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     // "a/b/c": a path of direct children by name; nullptr when absent.
     Transform* Find(std::string_view path) const;

@@ -15,7 +15,7 @@ Camera* Camera::main() {
     Camera* tagged = nullptr;
     Camera* deepest = nullptr;
     for (Camera* c : s->cameras()) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled() || c->targetTexture) continue;
         if (c->CompareTag("MainCamera") && (!tagged || c->depth > tagged->depth)) tagged = c;
         if (!deepest || c->depth > deepest->depth) deepest = c;
     }

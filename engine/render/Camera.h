@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Color.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -19,9 +20,13 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.f};
     int cullingMask = -1;
+    // Set: the camera draws into this render target, not the screen, and is
+    // never the screen's camera.
+    TexturePtr targetTexture;
 
     // The enabled camera tagged "MainCamera" (the highest depth among them),
     // else the enabled camera of highest depth; null when there is none.
+    // Cameras with a target texture are not considered.
     static Camera* main();
 
     // World to camera space as OpenGL expects it (camera looks down -Z).

@@ -1,9 +1,11 @@
 #pragma once
 // A sprite (or a plain colour when it has none) filling its rectangle.
 // The sprite is held by its asset name ("Textures/Hero/601"); the renderer
-// resolves the name.
+// resolves the name. With a texture set the image shows that texture tinted
+// by its colour, a camera's render target among them.
 #include <string>
 
+#include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -14,6 +16,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 class Image : public Graphic {
 public:
     std::string spriteName;
+    TexturePtr texture;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     bool preserveAspect = false;

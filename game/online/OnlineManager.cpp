@@ -17,9 +17,10 @@
 #include "game/online/LoopbackTokenListener.h"
 #include "game/profile/PlayerData.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/run/RefHolder.h"
 #include "game/run/PlayerInfo.h"
 #include "game/ui/InputDialog.h"
+#include "game/ui/SkillPanelManager.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
 
@@ -140,7 +141,7 @@ void OnlineManager::OnDestroy() {
         for (const char* name : {"Login", "LoadPlayerDataFromStore", "CreatePlayerData", "CallPlayFunction",
                                  "CallGetMyRank", "SubmitRunData", "SubmitCreditChange", "SendUpgradeRequest",
                                  "BuyCharacterOnServer", "SellItemOnServer", "BuyItemOnServer", "SendItemOnServer",
-                                 "Register", "Logout", "LoadLeaderboard", "LoadHighestScore", "ShowInputDialog",
+                                 "Register", "Logout", "LoadLeaderboard", "UseLeaderboardDocument", "LoadHighestScore", "ShowInputDialog",
                                  "LoginWithGoogleMobile", "LoginWithGooglePC", "LoginWithGooglePC_Popup",
                                  "LogoutGoogleMobile", "LogoutGooglePC"})
             engine::Operations::Unregister(std::string("OnlineManager.") + name);
@@ -480,6 +481,7 @@ void OnlineManager::ApplyUpgradeReply(const Json& reply, const std::optional<std
                                       const std::optional<std::string>& amountChoice,
                                       engine::Ref<engine::Button> confirmButton, const Callback& callback) {
     PlayerData* profile = PlayerData::Instance();
+    SkillPanelManager* panel = RefHolder::Instance() ? RefHolder::Instance()->skillPanelManager.get() : nullptr;
     // 1.
     const Json& rawMessage = JsonHelper::Required(reply, "message");
     const std::string message = rawMessage.is_null() ? std::string() : JsonHelper::ReadText(rawMessage, "message");
@@ -493,13 +495,13 @@ void OnlineManager::ApplyUpgradeReply(const Json& reply, const std::optional<std
             profile->coin = newCoin;
             profile->level = playerLevel;
         }
-        NotBuiltYet::Skip("SkillPanelManager.LoadAvailableButton");
+        if (panel) panel->LoadAvailableButton();
         if (skillName && profile) {
             if (*skillName == "wings") profile->skill_wings = newSkillLevel;
             else if (*skillName == "star") profile->skill_star = newSkillLevel;
             else if (*skillName == "tnt") profile->skill_tnt = newSkillLevel;
             else if (*skillName == "heart") profile->skill_heart = newSkillLevel;
-            NotBuiltYet::Skip("SkillPanelManager.updateExplainText");
+            if (panel) panel->updateExplainText(*skillName);
         }
     }
     // 3.
@@ -511,7 +513,7 @@ void OnlineManager::ApplyUpgradeReply(const Json& reply, const std::optional<std
         else if (*amountChoice == "star") ++profile->starAmount;
         else if (*amountChoice == "tnt") ++profile->tntAmount;
         else if (*amountChoice == "heart") ++profile->heartAmount;
-        NotBuiltYet::Skip("SkillPanelManager.updateExplainText");
+        if (panel) panel->updateExplainText(*amountChoice);
     }
     // 5.
     PlayMagnet();

@@ -197,6 +197,20 @@ void OnlineManager::RegisterOperations() {
             0, kLeaderboardRetries);
         return true;
     });
+    // Developer tool: the rows of a leaderboard document given here are put
+    // in memory as a completed read puts them, without asking the database.
+    add("UseLeaderboardDocument", 1, [](OnlineManager&, const OpJson& a, std::string* err) {
+        auto document = engine::ArgObject(a, 0, err);
+        if (!document) return false;
+        std::optional<std::vector<LeaderboardEntry>> rows = OnlineManager::ReadLeaderboardRows(*document);
+        PlayerData* profile = PlayerData::Instance();
+        if (!rows || !profile) {
+            if (err) *err = "OnlineManager.UseLeaderboardDocument: no rows could be read or no profile";
+            return false;
+        }
+        profile->leaderboardEntries = std::move(rows);
+        return true;
+    });
     add("LoadHighestScore", 0, [](OnlineManager& m, const OpJson&, std::string*) {
         m.LoadHighestScore();
         return true;
@@ -229,7 +243,8 @@ void OnlineManager::RegisterOperations() {
         if (!profile || !profile->leaderboardEntries) return nullptr;
         OpJson rows = OpJson::array();
         for (const LeaderboardEntry& e : *profile->leaderboardEntries)
-            rows.push_back({{"Username", e.Username},
+            rows.push_back({{"rank", e.rank},
+                            {"Username", e.Username},
                             {"level", e.level},
                             {"HighestDistance", e.HighestDistance},
                             {"character", e.character},

@@ -68,33 +68,86 @@ std::string BagSwitcher::TexturePath(std::string_view character, int itemId) {
     return engine::Format::Composite(kTexturePathFormat, std::string(character), itemId);
 }
 
+BagSwitcher::BagSwitcher() {
+    using V = engine::Vec3;
+    auto row = [](V position, V rotation, float scale) { return TransformData{position, rotation, V(scale)}; };
+    hatOffsets.emplace("Tovik", row({0.f, 0.35f, 0.f}, {0.f, 0.f, 0.f}, 0.33f));
+    hatOffsets.emplace("Gulvane", row({0.f, 0.55f, 0.045f}, {0.f, 0.f, 0.f}, 0.55f));
+    hatOffsets.emplace("Feblo", row({0.f, 0.9f, 0.f}, {0.f, 0.f, 0.f}, 0.75f));
+    hatOffsets.emplace("Dovrin", row({0.f, 0.658f, -0.116f}, {-21.596f, 0.f, 0.f}, 0.6f));
+    hatOffsets.emplace("Zinnet", row({0.f, 0.43f, -0.048f}, {0.f, 0.f, 0.f}, 0.4f));
+    hatOffsets.emplace("Okkado", row({0.f, 0.38f, 0.072f}, {0.f, 0.f, 0.f}, 0.4f));
+
+    wingOffsets.emplace("Gulvane", row({0.f, 0.3f, -0.3f}, {0.f, 0.f, 0.f}, 1.f));
+    wingOffsets.emplace("Okkado", row({0.f, 0.32f, -0.28f}, {0.f, 0.f, 0.f}, 0.75f));
+    wingOffsets.emplace("Feblo", row({0.f, 0.28f, -0.22f}, {0.f, 0.f, 0.f}, 0.8f));
+    wingOffsets.emplace("Tovik", row({0.f, 0.3f, -0.25f}, {0.f, 0.f, 0.f}, 0.75f));
+    wingOffsets.emplace("Dovrin", row({0.f, 0.32f, -0.26f}, {0.f, 0.f, 0.f}, 0.75f));
+
+    gunOffsets.emplace("Gulvane", row({0.f, 0.2f, 0.f}, {0.f, 0.f, 90.f}, 0.6f));
+    gunOffsets.emplace("Okkado", row({0.f, 0.18f, 0.f}, {0.f, 0.f, 90.f}, 0.5f));
+    gunOffsets.emplace("Feblo", row({0.f, 0.15f, 0.f}, {0.f, 0.f, 90.f}, 0.5f));
+    gunOffsets.emplace("Tovik", row({0.f, 0.2f, 0.f}, {0.f, 0.f, 90.f}, 0.4f));
+    gunOffsets.emplace("Dovrin", row({0.f, 0.18f, 0.f}, {0.f, 0.f, 90.f}, 0.4f));
+}
+
+void BagSwitcher::BuildLookups() {
+    // emplace keeps the first entry of a duplicate key.
+    idToClothTemplate.clear();
+    modelShirtDict.clear();
+    modelBottomDict.clear();
+    for (const ClothTemplate& t : clothTemplates) idToClothTemplate.emplace(t.clothID, t.clothTemplate);
+    for (const ModelPairShirt& p : shirtPairsList) modelShirtDict.emplace(p.characterName, p.ShirtTemplate);
+    for (const ModelPairBottom& p : bottomPairsList) modelBottomDict.emplace(p.characterName, p.BottomTemplate);
+}
+
 void BagSwitcher::Awake() {
+    BuildLookups();
     if (instance_ && instance_.get() != this) {
         engine::Destroy(&gameObject());
         return;
     }
     instance_ = this;
-    using engine::Operations;
-    registered_ = true;
-    engine::Ref<BagSwitcher> self(this);
-    Operations::Register("BagSwitcher.SetBulletColor", [self](const Operations::Json& args, std::string* err) {
-        if (!engine::ArgCount(args, 1, err)) return false;
-        auto id = engine::ArgInt(args, 0, err);
-        if (!id) return false;
-        if (!self) {
-            if (err) *err = "BagSwitcher.SetBulletColor: no bag";
-            return false;
-        }
-        self->SetBulletColor(*id);
-        return true;
-    });
+    RegisterOperations();
 }
 
 void BagSwitcher::OnDestroy() {
     if (!registered_) return;
-    registered_ = false;
-    engine::Operations::Unregister("BagSwitcher.SetBulletColor");
+    UnregisterOperations();
     if (instance_.get() == this) instance_.Reset();
+}
+
+engine::PrefabPtr BagSwitcher::GetShirtModelTemplate(std::string_view character) const {
+    auto it = modelShirtDict.find(character);
+    if (it != modelShirtDict.end() && it->second) return it->second;
+    engine::Log::Warning("No shirt template for the character " + std::string(character));
+    return nullptr;
+}
+
+engine::PrefabPtr BagSwitcher::GetBottomModelTemplate(std::string_view character) const {
+    auto it = modelBottomDict.find(character);
+    if (it != modelBottomDict.end() && it->second) return it->second;
+    engine::Log::Warning("No trousers template for the character " + std::string(character));
+    return nullptr;
+}
+
+engine::PrefabPtr BagSwitcher::GetClothTemplate(int id) const {
+    auto it = idToClothTemplate.find(id);
+    if (it != idToClothTemplate.end() && it->second) return it->second;
+    engine::Log::Warning("No clothing template for item " + std::to_string(id));
+    return nullptr;
+}
+
+BagSwitcher::TransformData BagSwitcher::OffsetFor(const OffsetTable& table, std::string_view character,
+                                                  TransformData fallback) {
+    auto it = table.find(character);
+    return it == table.end() ? fallback : it->second;
+}
+
+void BagSwitcher::ApplyTransformData(engine::Transform& t, const TransformData& d) {
+    t.SetLocalPosition(d.position);
+    t.SetLocalEulerAngles(d.rotation);
+    t.SetLocalScale(d.scale);
 }
 
 void BagSwitcher::TextureHandler(engine::GameObject* object, int itemId, const std::string& character) {

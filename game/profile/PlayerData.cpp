@@ -11,9 +11,11 @@
 #include "engine/core/World.h"
 #include "game/online/JsonHelper.h"
 #include "game/online/OnlineManager.h"
+#include "game/outfit/BagSwitcher.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
+#include "game/ui/SkillPanelManager.h"
 #include "game/track/LevelControls.h"
 #include "game/ui/UIManager.h"
 
@@ -137,15 +139,17 @@ void PlayerData::SetPlayerData(const Json& document) {
             if (!bag->is_object()) WrongKind("bag", *bag, "a map");
             for (const char* category : {"hat", "top", "bottom", "shoes", "wing", "gun"})
                 if (const Json* list = Optional(*bag, category)) *BagList(category) = IdList(category, *list);
-            NotBuiltYet::Skip("BagSwitcher.LoadEquippedClothes");
+            BagSwitcher* outfit = BagSwitcher::Instance();
+            if (outfit) outfit->LoadEquippedClothes();
             if (RefHolder* context = RefHolder::Instance()) {
                 context->handleCharactersSkills();
                 context->handleClothStat();
             }
-            NotBuiltYet::Skip("BagSwitcher.ShowStatusInBag");
+            if (outfit) outfit->ShowStatusInBag();
         }
         // 6.
-        NotBuiltYet::Skip("SkillPanelManager.LoadAvailableButton");
+        if (RefHolder* context = RefHolder::Instance(); context && context->skillPanelManager)
+            context->skillPanelManager->LoadAvailableButton();
         // 7.
         engine::Log::Info("🧪 Skills Loaded:\nwings: " + std::to_string(skill_wings) +
                           "\nstar: " + std::to_string(skill_star) + "\ntnt: " + std::to_string(skill_tnt) +

@@ -30,7 +30,8 @@
 #include "game/pickups/SkillManager.h"
 #include "game/pickups/TNTItem.h"
 #include "engine/ui/Button.h"
-#include "game/run/NotBuiltYet.h"
+#include "game/outfit/BagSwitcher.h"
+#include "game/profile/ItemData.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "engine/render/Renderer.h"
@@ -143,10 +144,17 @@ void RefHolder::handleCharactersSkills() {
 }
 
 void RefHolder::handleClothStat() {
-    // The worn objects of the bag (slot word -> object) and the catalog's item
-    // stats come from the outfit and catalog subsystems; each worn item found
-    // there goes through ApplyClothStat.
-    NotBuiltYet::Skip("BagSwitcher.currentClothes");
+    // Every slot the bag records counts, even one whose object went with a
+    // replaced model: the item is the slot's saved id.
+    BagSwitcher* bag = BagSwitcher::Instance();
+    ItemData* catalog = ItemData::Instance();
+    if (!bag || !catalog) return;
+    bag->currentClothes.ForEach([&](const std::string& slot, engine::GameObject*) {
+        const ItemInfo* info = catalog->GetItemInfo(BagSwitcher::EquippedId(slot));
+        if (!info) return;
+        ApplyClothStat({info->heart, info->jump, info->shield, info->damage, info->bullet, info->speed,
+                        info->critical, info->dodge});
+    });
 }
 
 void RefHolder::ApplyClothStat(const ClothStat& item) {

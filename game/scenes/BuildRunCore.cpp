@@ -17,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/outfit/WearClothes.h"
 #include "game/run/GameManager.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
@@ -164,12 +165,20 @@ void BuildCharacterModel(engine::GameObject& root, const CharacterLook& look) {
         skin->parts.push_back({BoneIndex(part.bone), part.mesh, bind, part.slot});
     }
 
+    root.AddComponent<WearClothes>()->characterObj = &root;
+
     auto* pose = root.AddComponent<engine::ProceduralPose>();
     pose->animator = animator;
     pose->clips = RunnerPoses();
 }
 
 }  // namespace
+
+RunnerShape RunnerShapeOf(std::string_view id) {
+    for (const CharacterLook& look : kCharacters)
+        if (look.id == id) return {look.height, look.build};
+    return {};
+}
 
 void buildRunCore(GameSceneBuilder& b) {
     // Managers come first: RefHolder must wake before PlayerMovement on the player root.

@@ -1,6 +1,5 @@
 // Scene data of shooting and the clothes' looks: the shot template, where
-// shots start, the material of shots fired in flight, the gun sounds, the bag
-// that tints clothes and picks the shot colour, and the placeholder clothing
+// shots start, the material of shots fired in flight, the gun sounds, and the placeholder clothing
 // textures ("Textures/<character>/<id>") for every textured shirt and
 // trousers id of the six runners.
 #include <string>
@@ -82,7 +81,6 @@ void buildShooting(GameSceneBuilder& b) {
     context->bulletMaterial = flight;
     context->gunFxManager = guns;
 
-    b.Create("Bag")->AddComponent<BagSwitcher>();
     RegisterClothingTextures();
 
     b.Require(context->bulletTemplate != nullptr, "RefHolder.bulletTemplate");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -26,10 +27,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/profile/MapUIController.h"
 #include "game/profile/UpdateCoinText.h"
 #include "game/profile/UpdateCreditText.h"
 #include "game/online/OnlineManager.h"
+#include "game/pickups/RainbowEffectUI.h"
 #include "game/run/GameManager.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/run/PassiveShootButton.h"
@@ -38,6 +41,7 @@
 #include "game/run/RefHolder.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/GameSceneSteps.h"
+#include "game/scenes/UiKit.h"
 #include "game/ui/AmbientOcclusionToggle.h"
 #include "game/ui/AudioSettingsUI.h"
 #include "game/ui/ConfirmDialog.h"
@@ -46,6 +50,7 @@
 #include "game/ui/LocalizedLabel.h"
 #include "game/ui/ScreenshotTool.h"
 #include "game/ui/ShadowToggle.h"
+#include "game/ui/SkillPanelManager.h"
 #include "game/ui/UIDragHandler.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
@@ -55,231 +60,11 @@ namespace game {
 
 namespace {
 
+using namespace uikit;
 using engine::GameObject;
 using engine::Vec2;
 using engine::Vec4;
 using Anchor = engine::TextAnchor;
-
-constexpr Vec2 kReference{1920.f, 1080.f};
-
-// Flat colours of the interface.
-namespace colour {
-constexpr Vec4 kCover{0.f, 0.f, 0.f, 1.f};
-constexpr Vec4 kShade{0.f, 0.f, 0.f, 0.55f};
-constexpr Vec4 kClear{0.f, 0.f, 0.f, 0.f};
-constexpr Vec4 kLogin{0.10f, 0.16f, 0.32f, 1.f};
-constexpr Vec4 kMenuBar{0.08f, 0.10f, 0.18f, 1.f};
-constexpr Vec4 kWindow{0.13f, 0.15f, 0.24f, 1.f};
-constexpr Vec4 kGameOver{0.28f, 0.07f, 0.09f, 0.94f};
-constexpr Vec4 kWinning{0.10f, 0.30f, 0.16f, 0.94f};
-constexpr Vec4 kPause{0.10f, 0.12f, 0.22f, 0.92f};
-constexpr Vec4 kPrimary{0.98f, 0.62f, 0.10f, 1.f};
-constexpr Vec4 kButton{0.24f, 0.42f, 0.78f, 1.f};
-constexpr Vec4 kGoogle{0.92f, 0.93f, 0.95f, 1.f};
-constexpr Vec4 kDanger{0.78f, 0.22f, 0.22f, 1.f};
-constexpr Vec4 kGreen{0.20f, 0.62f, 0.32f, 1.f};
-constexpr Vec4 kCredit{0.35f, 0.80f, 0.95f, 1.f};
-constexpr Vec4 kGold{1.f, 0.82f, 0.20f, 1.f};
-constexpr Vec4 kText{1.f, 1.f, 1.f, 1.f};
-constexpr Vec4 kDarkText{0.10f, 0.10f, 0.14f, 1.f};
-constexpr Vec4 kTrack{0.20f, 0.22f, 0.30f, 1.f};
-constexpr Vec4 kRed{0.85f, 0.05f, 0.05f, 0.35f};
-constexpr Vec4 kBossBar{0.85f, 0.15f, 0.20f, 1.f};
-constexpr Vec4 kHealth{0.25f, 0.85f, 0.35f, 1.f};
-constexpr Vec4 kSkill{0.30f, 0.30f, 0.40f, 0.85f};
-}  // namespace colour
-
-// Where an element sits: an anchor point of its parent (0..1 on each axis),
-// which is also its pivot, an offset from it and a size, in canvas units.
-struct Spot {
-    Vec2 anchor;
-    Vec2 pos;
-    Vec2 size;
-};
-
-engine::RectTransform* Place(GameObject* go, const Spot& s) {
-    auto* rt = go->GetComponent<engine::RectTransform>();
-    if (!rt) rt = go->AddComponent<engine::RectTransform>();
-    rt->anchorMin = s.anchor;
-    rt->anchorMax = s.anchor;
-    rt->pivot = s.anchor;
-    rt->anchoredPosition = s.pos;
-    rt->sizeDelta = s.size;
-    return rt;
-}
-
-engine::RectTransform* Stretch(GameObject* go) {
-    auto* rt = go->GetComponent<engine::RectTransform>();
-    if (!rt) rt = go->AddComponent<engine::RectTransform>();
-    rt->Stretch();
-    return rt;
-}
-
-// The builders of one canvas; every element is created under a parent.
-class Kit {
-public:
-    Kit(GameSceneBuilder& b, engine::Ref<UIManager> shell) : b_(b), shell_(std::move(shell)) {}
-
-    GameObject* Fill(GameObject* parent, const std::string& name, Vec4 color, bool active = true) {
-        GameObject* go = b_.Create(name, parent);
-        Stretch(go);
-        auto* image = go->AddComponent<engine::Image>();
-        image->color = color;
-        go->SetActive(active);
-        return go;
-    }
-
-    GameObject* Panel(GameObject* parent, const std::string& name, const Spot& s, Vec4 color, bool active = true) {
-        GameObject* go = b_.Create(name, parent);
-        Place(go, s);
-        go->AddComponent<engine::Image>()->color = color;
-        go->SetActive(active);
-        return go;
-    }
-
-    // A plain object: no rectangle, no graphic.
-    GameObject* Object(GameObject* parent, const std::string& name) { return b_.Create(name, parent); }
-
-    // An empty group that fills its parent (no graphic: it takes no presses).
-    GameObject* Group(GameObject* parent, const std::string& name, bool active = true) {
-        GameObject* go = b_.Create(name, parent);
-        Stretch(go);
-        go->SetActive(active);
-        return go;
-    }
-
-    // A text; with a key it is the string table's text in the selected language.
-    engine::Label* Text(GameObject* parent, const std::string& name, const Spot& s, const std::string& key,
-                        float fontSize = 40.f, Anchor align = Anchor::MiddleCenter, Vec4 color = colour::kText) {
-        GameObject* go = b_.Create(name, parent);
-        Place(go, s);
-        auto* label = go->AddComponent<engine::Label>();
-        label->fontSize = fontSize;
-        label->alignment = align;
-        label->color = color;
-        label->raycastTarget = false;
-        if (!key.empty()) go->AddComponent<LocalizedLabel>()->key = key;
-        return label;
-    }
-
-    engine::Label* Value(GameObject* parent, const std::string& name, const Spot& s, const std::string& initial,
-                         float fontSize = 40.f, Anchor align = Anchor::MiddleLeft, Vec4 color = colour::kText) {
-        engine::Label* label = Text(parent, name, s, "", fontSize, align, color);
-        label->SetText(initial);
-        return label;
-    }
-
-    engine::Button* Button(GameObject* parent, const std::string& name, const Spot& s, const std::string& key,
-                           Vec4 color, std::function<void()> onClick, float fontSize = 40.f,
-                           Vec4 textColor = colour::kText) {
-        GameObject* go = b_.Create(name, parent);
-        Place(go, s);
-        auto* image = go->AddComponent<engine::Image>();
-        image->color = color;
-        auto* button = go->AddComponent<engine::Button>();
-        button->targetGraphic = image;
-        if (onClick) button->onClick.AddListener(std::move(onClick));
-        GameObject* textObject = b_.Create("Text", go);
-        Stretch(textObject);
-        auto* label = textObject->AddComponent<engine::Label>();
-        label->fontSize = fontSize;
-        label->alignment = Anchor::MiddleCenter;
-        label->color = textColor;
-        label->raycastTarget = false;
-        if (!key.empty()) textObject->AddComponent<LocalizedLabel>()->key = key;
-        return button;
-    }
-
-    // A close button in the top-right corner of a window.
-    engine::Button* Close(GameObject* window, std::function<void()> onClick) {
-        engine::Button* button =
-            Button(window, "CloseButton", {{1.f, 1.f}, {-16.f, -16.f}, {80.f, 80.f}}, "", colour::kDanger, onClick);
-        button->GetComponentInChildren<engine::Label>(true)->SetText("X");
-        return button;
-    }
-
-    // A titled window over the menu, closed by its own button.
-    GameObject* Window(GameObject* parent, const std::string& name, const std::string& titleKey,
-                       std::function<void()> close, Vec2 size = {1500.f, 860.f}) {
-        GameObject* window = Panel(parent, name, {{0.5f, 0.5f}, {0.f, 0.f}, size}, colour::kWindow, false);
-        Text(window, "Title", {{0.5f, 1.f}, {0.f, -24.f}, {size.x - 240.f, 90.f}}, titleKey, 56.f);
-        if (close) Close(window, std::move(close));
-        return window;
-    }
-
-    engine::Slider* Slider(GameObject* parent, const std::string& name, const Spot& s) {
-        GameObject* go = b_.Create(name, parent);
-        Place(go, s);
-        auto* image = go->AddComponent<engine::Image>();
-        image->color = colour::kTrack;
-        auto* slider = go->AddComponent<engine::Slider>();
-        slider->targetGraphic = image;
-        return slider;
-    }
-
-    engine::Toggle* Toggle(GameObject* parent, const std::string& name, const Spot& s, const std::string& key) {
-        GameObject* go = b_.Create(name, parent);
-        Place(go, s);
-        auto* image = go->AddComponent<engine::Image>();
-        image->color = colour::kTrack;
-        auto* toggle = go->AddComponent<engine::Toggle>();
-        toggle->targetGraphic = image;
-        GameObject* check = b_.Create("Checkmark", go);
-        Place(check, {{0.f, 0.5f}, {14.f, 0.f}, {s.size.y - 28.f, s.size.y - 28.f}});
-        auto* mark = check->AddComponent<engine::Image>();
-        mark->color = colour::kGreen;
-        mark->raycastTarget = false;
-        toggle->graphic = mark;
-        toggle->SetIsOnWithoutNotify(false);
-        Text(go, "Label", {{1.f, 0.5f}, {-16.f, 0.f}, {s.size.x - s.size.y - 20.f, s.size.y}}, key, 40.f,
-             Anchor::MiddleLeft);
-        return toggle;
-    }
-
-    engine::InputField* Input(GameObject* parent, const std::string& name, const Spot& s,
-                              const std::string& placeholderKey,
-                              engine::ContentType type = engine::ContentType::Standard) {
-        GameObject* go = b_.Create(name, parent);
-        Place(go, s);
-        auto* image = go->AddComponent<engine::Image>();
-        image->color = colour::kGoogle;
-        auto* field = go->AddComponent<engine::InputField>();
-        field->targetGraphic = image;
-        field->contentType = type;
-        field->characterLimit = 64;
-        const Spot inner{{0.5f, 0.5f}, {0.f, 0.f}, {s.size.x - 40.f, s.size.y}};
-        field->placeholder = Text(go, "Placeholder", inner, placeholderKey, 38.f, Anchor::MiddleLeft,
-                                  {0.45f, 0.45f, 0.5f, 1.f});
-        field->textComponent = Value(go, "Text", inner, "", 38.f, Anchor::MiddleLeft, colour::kDarkText);
-        return field;
-    }
-
-    // A button's handler calling a shell operation, while the shell lives.
-    std::function<void()> Call(void (UIManager::*op)()) const {
-        return [shell = shell_, op] {
-            if (shell) ((*shell).*op)();
-        };
-    }
-
-private:
-    GameSceneBuilder& b_;
-    engine::Ref<UIManager> shell_;
-};
-
-std::function<void()> OnGameManager(void (GameManager::*op)()) {
-    return [op] {
-        if (GameManager* manager = GameManager::Instance()) (manager->*op)();
-    };
-}
-
-std::function<void()> OnRunContext(void (RefHolder::*op)()) {
-    return [op] {
-        if (RefHolder* context = RefHolder::Instance()) (context->*op)();
-    };
-}
-
-// Top-left-anchored spot helper for rows inside a window: x, y from the top-left.
-Spot TopLeft(float x, float y, float w, float h) { return {{0.f, 1.f}, {x, -y}, {w, h}}; }
 
 void BuildLogin(Kit& kit, GameObject* canvas, UIManager& m) {
     GameObject* login = kit.Fill(canvas, "LoginPanel", colour::kLogin);
@@ -576,6 +361,109 @@ void BuildMenuScreens(Kit& kit, GameObject* canvas, UIManager& m) {
     m.heartInsertPanel = heart;
 }
 
+// The skill-upgrade panel's window: the four skills with their levels on the
+// left, the chosen skill's texts in a light box on the right, the level line,
+// price, warnings and the confirm button below; a light strip under the title
+// and the box are the two images the rainbow highlight colours. The panel's
+// component sits on the managers object (it is reached before the window
+// first opens).
+void BuildSkillPanel(Kit& kit, UIManager& m, GameSceneBuilder& b) {
+    GameObject* window = m.skillUIPanel.get();
+    if (!window || !b.managers) return;
+    auto* panel = b.managers->AddComponent<SkillPanelManager>();
+    if (auto* context = b.managers->GetComponent<RefHolder>()) context->skillPanelManager = panel;
+    engine::Ref<SkillPanelManager> ref(panel);
+    kit.Panel(window, "Highlight", {{0.5f, 1.f}, {0.f, -118.f}, {1400.f, 10.f}}, colour::kText);
+
+    struct SkillButton {
+        const char* name;
+        const char* key;  // the HUD's name of the skill
+        const char* skill;
+        engine::Ref<engine::Button> SkillPanelManager::*button;
+        engine::Ref<engine::Label> SkillPanelManager::*level;
+        Vec2 at;
+    };
+    const SkillButton buttons[] = {
+        {"WingsButton", "hud.wings", "wings", &SkillPanelManager::wingsButton, &SkillPanelManager::wingLevel,
+         {60.f, 150.f}},
+        {"StarButton", "hud.star", "star", &SkillPanelManager::starButton, &SkillPanelManager::starLevel,
+         {390.f, 150.f}},
+        {"TntButton", "hud.ammo", "tnt", &SkillPanelManager::tntButton, &SkillPanelManager::tntLevel,
+         {60.f, 360.f}},
+        {"HeartButton", "hud.heart", "heart", &SkillPanelManager::heartButton, &SkillPanelManager::heartLevel,
+         {390.f, 360.f}},
+    };
+    for (const SkillButton& s : buttons) {
+        const std::string skill = s.skill;
+        engine::Button* button = kit.Button(window, s.name, TopLeft(s.at.x, s.at.y, 300.f, 180.f), s.key,
+                                            colour::kText,
+                                            [ref, skill] {
+                                                if (ref) ref->SelectSkill(skill);
+                                            },
+                                            44.f, colour::kDarkText);
+        // The name over the level.
+        auto* name = button->GetComponentInChildren<engine::Label>(true);
+        Place(&name->gameObject(), {{0.5f, 1.f}, {0.f, -20.f}, {280.f, 70.f}});
+        (*panel).*(s.button) = button;
+        (*panel).*(s.level) = kit.Value(&button->gameObject(), "Level", {{0.5f, 0.f}, {0.f, 20.f}, {280.f, 70.f}},
+                                        "0", 48.f, Anchor::MiddleCenter, colour::kDarkText);
+    }
+
+    GameObject* box = kit.Panel(window, "ExplainBox", TopLeft(740.f, 150.f, 700.f, 390.f), colour::kText);
+    panel->ExplainText = kit.Value(box, "ExplainText", TopLeft(24.f, 16.f, 652.f, 170.f), "", 34.f,
+                                   Anchor::UpperLeft, colour::kDarkText);
+    panel->upgradeText = kit.Value(box, "UpgradeText", TopLeft(24.f, 200.f, 420.f, 70.f), "", 40.f,
+                                   Anchor::MiddleLeft, colour::kDarkText);
+    panel->upgradeFix = kit.Value(box, "UpgradeFix", TopLeft(450.f, 200.f, 226.f, 70.f), "", 34.f,
+                                  Anchor::MiddleLeft, colour::kGreen);
+    panel->upgradeAmountText = kit.Value(box, "UpgradeAmountText", TopLeft(24.f, 290.f, 420.f, 70.f), "", 40.f,
+                                         Anchor::MiddleLeft, colour::kDarkText);
+    panel->amountFix = kit.Value(box, "AmountFix", TopLeft(450.f, 290.f, 226.f, 70.f), "", 40.f,
+                                 Anchor::MiddleLeft, colour::kGreen);
+
+    panel->LevelText = kit.Value(window, "LevelText", TopLeft(60.f, 575.f, 640.f, 70.f), "", 44.f);
+    panel->priceText = kit.Value(window, "PriceText", TopLeft(740.f, 575.f, 700.f, 70.f), "", 44.f,
+                                 Anchor::MiddleLeft, colour::kGold);
+    panel->increaseAmountWarn = kit.Value(window, "IncreaseAmountWarn", TopLeft(60.f, 650.f, 880.f, 60.f), "", 32.f);
+    panel->warnText = kit.Value(window, "WarnText", TopLeft(60.f, 715.f, 880.f, 60.f), "", 30.f, Anchor::MiddleLeft,
+                                colour::kGold);
+    panel->confirmButton = kit.Button(window, "ConfirmButton", {{1.f, 0.f}, {-60.f, 50.f}, {420.f, 120.f}},
+                                      "skills.upgrade", colour::kPrimary, [ref] {
+                                          if (ref) ref->OnClickUpgrade();
+                                      });
+}
+
+// The leaderboard's rows stack from the top of the list area; a row is a
+// striped bar whose text is its child "rank". The visit panel closes with its
+// own button.
+void BuildLeaderboard(Kit& kit, UIManager& m) {
+    if (!m.leaderboardPanel || !m.leaderboardContent || !m.visitPanel) return;
+    kit.Value(m.leaderboardPanel.get(), "Header", TopLeft(76.f, 120.f, 1364.f, 56.f),
+              engine::Format::Composite("{0,-4} {1,-4} {2,-20} {3,8}", "#", "LV", "NAME", "DISTANCE"), 30.f,
+              Anchor::MiddleLeft, colour::kGold);
+    auto* area = m.leaderboardContent->gameObject().GetComponent<engine::RectTransform>();
+    area->anchorMin = Vec2(0.f, 0.f);
+    area->anchorMax = Vec2(1.f, 1.f);
+    area->SetOffsetMin(Vec2(60.f, 40.f));
+    area->SetOffsetMax(Vec2(-60.f, -180.f));
+    auto* stack = m.leaderboardContent->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    stack->spacing = 8.f;
+    stack->childControlWidth = true;
+    m.leaderboardRowPrefab = engine::MakePrefab("LeaderboardRow", [](GameObject& root) {
+        root.AddComponent<engine::RectTransform>()->sizeDelta = Vec2(1380.f, 58.f);
+        auto* image = root.AddComponent<engine::Image>();
+        root.AddComponent<engine::Button>()->targetGraphic = image;
+        GameObject* text = engine::CreateGameObject("rank", &root.transform());
+        Stretch(text)->anchoredPosition = Vec2(16.f, 0.f);
+        auto* label = text->AddComponent<engine::Label>();
+        label->fontSize = 34.f;
+        label->alignment = Anchor::MiddleLeft;
+        label->color = colour::kText;
+        label->raycastTarget = false;
+    });
+    kit.Close(m.visitPanel.get(), kit.Call(&UIManager::closeVisitPanel));
+}
+
 void BuildSettings(Kit& kit, GameObject* canvas, UIManager& m) {
     GameObject* settings =
         kit.Window(canvas, "SettingPanel", "settings.title", kit.Call(&UIManager::toggleSettings), {1000.f, 820.f});
@@ -771,6 +659,8 @@ void buildUi(GameSceneBuilder& b) {
     BuildMainMenu(kit, b.canvas, m);
     BuildStatePanels(kit, b.canvas, m);
     BuildMenuScreens(kit, b.canvas, m);
+    BuildSkillPanel(kit, m, b);
+    BuildLeaderboard(kit, m);
     BuildLogin(kit, b.canvas, m);
     BuildSettings(kit, b.canvas, m);
     BuildPopups(kit, b.canvas, m, b);
@@ -817,6 +707,22 @@ void linkUi(GameSceneBuilder& b) {
             });
         }
 
+    // The skill panel's rainbow highlight (the pickups' step puts it on the
+    // window) colours the strip under the title and the explanation box.
+    SkillPanelManager* skills = b.managers ? b.managers->GetComponent<SkillPanelManager>() : nullptr;
+    if (skills && m.skillUIPanel)
+        if (auto* rainbow = m.skillUIPanel->GetComponent<RainbowEffectUI>()) {
+            skills->rainbow = rainbow;
+            auto image = [&](const char* path) -> engine::Image* {
+                engine::Transform* at = m.skillUIPanel->transform().Find(path);
+                return at ? at->gameObject().GetComponent<engine::Image>() : nullptr;
+            };
+            rainbow->panelImage = image("Highlight");
+            rainbow->explainImage = image("ExplainBox");
+        }
+    b.Require(skills && skills->rainbow && skills->confirmButton && skills->priceText,
+              "SkillPanelManager and its rainbow highlight");
+
     const std::pair<bool, const char*> required[] = {
         {m.pausePanel.get() != nullptr, "UIManager.pausePanel"},
         {m.playingPanel.get() != nullptr, "UIManager.playingPanel"},
@@ -831,6 +737,8 @@ void linkUi(GameSceneBuilder& b) {
         {m.rewardPanel.get() != nullptr, "UIManager.rewardPanel"},
         {m.imageRoot.get() != nullptr, "UIManager.imageRoot"},
         {m.Zorbel.get() != nullptr, "UIManager.Zorbel"},
+        {m.leaderboardRowPrefab != nullptr && m.leaderboardContent, "UIManager leaderboard row template"},
+        {m.visitPanel && m.visit_name && m.visit_level && m.visit_highScore, "UIManager visit panel"},
         {m.respawnButton.get() != nullptr && m.creditButton.get() != nullptr, "UIManager continue buttons"},
         {engine::RenderSettings::sun() != nullptr, "ShadowToggle.directionalLight (the sun)"},
     };

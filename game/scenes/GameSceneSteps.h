@@ -1,6 +1,7 @@
 #pragma once
 // The build steps of the game scene, one per subsystem (see Scenes.cpp for the order).
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -18,7 +19,8 @@ void linkRunCore(GameSceneBuilder& b);        // run core references to the came
 void buildTrack(GameSceneBuilder& b);         // level start, biome loader, segment track, day-night lighting
 void buildHits(GameSceneBuilder& b);          // hit handler, shield, crash camera state, fade overlay, safety volume
 void buildObstacles(GameSceneBuilder& b);     // ground, running and flying pools, enemies, roadside events
-void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing looks
+void buildShooting(GameSceneBuilder& b);      // shot template and origin, gun sounds, clothing textures
+void buildOutfit(GameSceneBuilder& b);        // the bag and its clothing, bag screen, roster, shop items, visit view
 void buildProgress(GameSceneBuilder& b);      // point counter and HUD texts, checkpoint gate, progress bar, continue price
 void buildCoins(GameSceneBuilder& b);         // road coins and their looks, extra coin groups
 void buildProfile(GameSceneBuilder& b);       // item catalog, player profile, online services
@@ -27,6 +29,14 @@ void buildPickups(GameSceneBuilder& b);        // the seven pickups and their pl
 void buildRunRecord(GameSceneBuilder& b);     // run record and finish line, its two accumulators
 void buildUi(GameSceneBuilder& b);            // the canvas: panels, HUD, popups, dialogs, settings; the mascot
 void linkUi(GameSceneBuilder& b);             // the settings' sun and post-processing, the map's grade buttons
+
+// A runner figure's proportions: its height (of the 1.73-unit figure) and
+// the width of its body and limbs; clothing made for a runner follows them.
+struct RunnerShape {
+    float height = 1.f;
+    float build = 1.f;
+};
+RunnerShape RunnerShapeOf(std::string_view id);
 
 // Obstacle templates call these on their parts: a trigger volume that hits
 // the runner (WalkableSideKill), an obstacle that falls as the runner nears.

@@ -33,6 +33,7 @@ void BuildGameScene(engine::World& w) {
     buildTrack(b);
     buildObstacles(b);
     buildShooting(b);
+    buildOutfit(b);
     buildHits(b);
     buildProgress(b);
     buildCoins(b);

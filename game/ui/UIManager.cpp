@@ -19,8 +19,10 @@
 #include "game/run/GameManager.h"
 #include "engine/l10n/Localization.h"
 #include "engine/services/ServiceSettings.h"
+#include "game/outfit/BagSwitcher.h"
 #include "game/run/NotBuiltYet.h"
 #include "game/ui/LocalizedLabel.h"
+#include "game/ui/SkillPanelManager.h"
 #include "game/ui/UiShared.h"
 #include "game/online/OnlineManager.h"
 #include "game/profile/PlayerData.h"
@@ -285,7 +287,7 @@ void UIManager::ToggleHowToPlay() {
 void UIManager::ToggleLeaderBoard() {
     ui::Click(1);
     TogglePanel(leaderboardPanel);
-    if (leaderboardPanel && leaderboardPanel->activeSelf()) NotBuiltYet::Skip("UIManager.LoadLeaderboardUI");
+    if (leaderboardPanel && leaderboardPanel->activeSelf()) DisplayLeaderboard();
 }
 
 void UIManager::ToggleMapPanel() {
@@ -296,13 +298,15 @@ void UIManager::ToggleMapPanel() {
 void UIManager::ToggleSkillPannel() {
     ui::Click(1);
     TogglePanel(skillUIPanel);
-    NotBuiltYet::Skip("SkillPanelManager.LoadAvailableButton");
+    if (SkillPanelManager* panel = SkillPanelManager::Instance()) panel->LoadAvailableButton();
 }
 
 void UIManager::toggleBagRoot() {
     TogglePanel(bagRoot);
-    NotBuiltYet::Skip("BagSwitcher.SwitchCatogary");
-    NotBuiltYet::Skip("BagSwitcher.explainPanel");
+    if (BagSwitcher* bag = BagSwitcher::Instance()) {
+        bag->SwitchCatogary("top");
+        ui::Show(bag->explainPanel, false);
+    }
 }
 
 void UIManager::togleExplainShop() {

@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
+#include "game/profile/LeaderboardEntry.h"
 #include "game/run/GameState.h"
 
 namespace engine {
@@ -167,6 +168,17 @@ public:
     void IncreaseHeartInput();
     void DecreaseHeartInput();
 
+    // Shop actions (UIManagerShop.cpp). The server decides every price and
+    // balance; its answer is applied to the in-memory profile and shown.
+    // "hat", "top", "bottom", "shoes", "wing", "gun" by hundreds, else "misc".
+    static std::string GetItemType(int itemId);
+    // Asks first (YesNoDialog); yes buys one item with credit.
+    void BuyItem(int itemId);
+    // The bag's confirmed sale of one copy; the copy that leaves is itemId's.
+    void SellItem(int itemId);
+    // The button that buys "Dovrin"; its argument is not used.
+    void onBuyCharacterClick(const std::string& Name);
+
     // Language and HUD layout (UIManagerLayout.cpp).
     void SetLocale(const std::string& languageCode);
     void SetLanguage(const std::string& languageCode);
@@ -192,6 +204,26 @@ public:
     void ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop);
     // The caller starts the returned routine (the level start, with 1 s).
     engine::Routine fadeInAndOut(float duration);
+
+    // Leaderboard list and visit panel (UIManagerLeaderboard.cpp).
+    static constexpr const char* kLeaderboardNotLoaded = "The leaderboard hasn't finished loading. Please try again.";
+    static constexpr int kNameColumns = 20;  // the visible width names are widened to
+    static constexpr float kVisitModelSeconds = 1.f;  // the visited model stays after the visit panel closes
+    // Rebuilds the rows from the profile's list: ranks shared on equal
+    // distances, two browns, names widened to a common visible width (then
+    // escaped), each row opening the visit panel for its player.
+    void DisplayLeaderboard();
+    // True for the Thai combining marks, which take no column of their own.
+    static bool IsFloatingChar(char16_t c);
+    // `name` followed by spaces up to `targetVisibleWidth` UTF-16 code units
+    // that are not combining marks; longer names are returned whole.
+    static std::string PadThaiName(const std::string& name, int targetVisibleWidth);
+    // One row's text: rank and level left-aligned in 4 columns, the widened
+    // and escaped name, the distance right-aligned in 8.
+    static std::string LeaderboardRowText(int rank, int level, const std::string& username, int highestDistance);
+    void openVisitPanel();
+    void closeVisitPanel();
+    void VisitPlayer(const LeaderboardEntry& entry, int rank);
 
     // Run start and game over (UIManagerRun.cpp).
     void CallPlayFunction();

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Operations.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/ui/UIManager.h"
@@ -54,7 +55,19 @@ const std::pair<const char*, Member> kPlainOperations[] = {
     {"CallPlayFunction", &UIManager::CallPlayFunction},
     {"StartGameButton", &UIManager::StartGameButton},
     {"onUseCreditClick", &UIManager::onUseCreditClick},
+    {"DisplayLeaderboard", &UIManager::DisplayLeaderboard},
+    {"openVisitPanel", &UIManager::openVisitPanel},
+    {"closeVisitPanel", &UIManager::closeVisitPanel},
 };
+
+// The shown row at `index`, in list order (rows of an earlier build that are
+// still pending their destruction do not count); null when there is none.
+engine::GameObject* LeaderboardRow(const UIManager& m, int index) {
+    if (!m.leaderboardContent || index < 0) return nullptr;
+    const std::string name = "Row" + std::to_string(index);
+    engine::Transform* row = m.leaderboardContent->Find(name);
+    return row ? &row->gameObject() : nullptr;
+}
 
 // An operation body that receives the live shell and the arguments.
 using Body = std::function<bool(UIManager&, const Json&, std::string*)>;
@@ -70,6 +83,24 @@ std::vector<ArgOperation> ArgOperations() {
     using engine::ArgInt;
     using engine::ArgString;
     return {
+        {"BuyItem", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto id = ArgInt(a, 0, e);
+             if (id) m.BuyItem(*id);
+             return id.has_value();
+         }},
+        {"SellItem", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto id = ArgInt(a, 0, e);
+             if (id) m.SellItem(*id);
+             return id.has_value();
+         }},
+        {"onBuyCharacterClick", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto name = ArgString(a, 0, e);
+             if (name) m.onBuyCharacterClick(*name);
+             return name.has_value();
+         }},
         {"ShowError", 1,
          [](UIManager& m, const Json& a, std::string* e) {
              auto text = ArgString(a, 0, e);
@@ -154,6 +185,21 @@ std::vector<ArgOperation> ArgOperations() {
              if (seconds) engine::StartRoutine(m, m.fadeInAndOut(*seconds));
              return seconds.has_value();
          }},
+        // Presses the button of the leaderboard's row at that index, as a
+        // player opens a visit from it.
+        {"VisitLeaderboardRow", 1,
+         [](UIManager& m, const Json& a, std::string* e) {
+             auto index = ArgInt(a, 0, e);
+             if (!index) return false;
+             engine::GameObject* row = LeaderboardRow(m, *index);
+             auto* button = row ? row->GetComponentInChildren<engine::Button>(true) : nullptr;
+             if (!button) {
+                 if (e) *e = "UIManager.VisitLeaderboardRow: no leaderboard row " + std::to_string(*index);
+                 return false;
+             }
+             button->onClick.Invoke();
+             return true;
+         }},
         {"UpdateText", 7,
          [](UIManager& m, const Json& a, std::string* e) {
              auto heart = ArgInt(a, 0, e);
@@ -229,6 +275,18 @@ void UIManager::RegisterOperations() {
                        {"credit", LabelText(m.creditText)},   {"maxDistance", LabelText(m.maxDistanceText)},
                        {"maxHeart", LabelText(m.maxHeartText)}, {"rankingAll", LabelText(m.rankingAllText)},
                        {"rank", LabelText(m.rank)},           {"heartInput", LabelText(m.heartInput)}};
+        Json rows = Json::array();
+        if (m.leaderboardContent)
+            for (int i = 0; engine::GameObject* row = LeaderboardRow(m, i); ++i) {
+                engine::Transform* text = row->transform().Find("rank");
+                auto* label = text ? text->gameObject().GetComponent<engine::Label>() : nullptr;
+                rows.push_back(label ? Json(label->PlainText()) : Json(nullptr));
+            }
+        out["leaderboard"] = {{"shown", Shown(m.leaderboardPanel)}, {"rows", rows}};
+        out["visit"] = {{"shown", Shown(m.visitPanel)},
+                        {"name", LabelText(m.visit_name)},
+                        {"level", LabelText(m.visit_level)},
+                        {"highScore", LabelText(m.visit_highScore)}};
         out["gameOver"] = {{"respawn", LabelText(m.respawnButtonText)},
                            {"coins", LabelText(m.coin_gov)},
                            {"total", LabelText(m.totalCoin_gov)},

@@ -14,10 +14,10 @@
 #include "game/progress/FinishTrigger.h"
 #include "game/profile/PlayerData.h"
 #include "game/effects/AudioManager.h"
+#include "game/progress/LeaderboardLineController.h"
 #include "game/progress/MoveCheckpoint.h"
 #include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
@@ -97,7 +97,7 @@ void UIManager::CallPlayFunction() {
         context->BoostForwardSpeed(kStartDashSpeed, kStartDashSeconds);
     }
     if (auto* audio = AudioManager::Instance()) audio->RandomPlayBossKillSound();
-    NotBuiltYet::Skip("LeaderboardLineController.InitStartingIndex");
+    if (LeaderboardLineController* rival = LeaderboardLineController::Instance()) rival->InitStartingIndex();
     if (context) CrossFadeRun(context->playerModel.get(), 0.02f);
     if (GameManager* manager = GameManager::Instance()) manager->SetGameState(GameState::Playing);
     if (Zorbel) {

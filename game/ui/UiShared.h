@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Color.h"
 #include "engine/ui/Label.h"
 #include "game/effects/AudioManager.h"
 
@@ -19,6 +20,9 @@ inline void Show(const engine::Ref<engine::GameObject>& panel, bool shown) {
 inline void SetText(const engine::Ref<engine::Label>& label, std::string text) {
     if (label) label->SetText(std::move(text));
 }
+
+// A colour as the UI's graphics hold it.
+inline engine::Vec4 ToVec4(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 // Click sound 1, 2 or 3 of the sound hub.
 inline void Click(int which) {

@@ -17,26 +17,17 @@
 
 #include "engine/platform/sdl/Png.h"
 #include "engine/platform/sdl/TextRenderer.h"
+#include "tests/desktop/ShotPixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    float r, g, b;
-};
-
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-// x from the left, y from the top, in a 1280 x 720 picture.
-Rgb At(const engine::PngImage& img, int x, int y) {
-    const uint8_t* p = img.At(x, y);
-    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
-}
-std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-bool Near(Rgb a, Rgb b, float tol = 0.03f) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
+using shot::At;
+using shot::HaveXvfb;
+using shot::Near;
+using shot::Rgb;
+using shot::operator<<;
 
 class PanelScreenshot : public ::testing::Test {
 protected:
@@ -47,6 +38,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // Software-drawn frames are slow: a coarse frame time keeps each shot
+    // short on a busy machine (what is checked does not depend on it).
+    static constexpr double kShotDt = 0.05;
+
     // Runs the game with the script lines and reads the last frame.
     engine::PngImage Shoot(const std::string& name, const std::string& script, double seconds) {
         const fs::path data = dir_ / name;
@@ -55,7 +50,8 @@ protected:
         const fs::path out = dir_ / (name + ".png");
         const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
                                 std::string(RUNNER_BIN) + " --screenshot " + out.string() + " --seconds " +
-                                std::to_string(seconds) + " --data-dir " + data.string() + " --script " +
+                                std::to_string(seconds) + " --dt " + std::to_string(kShotDt) +
+                                " --data-dir " + data.string() + " --script " +
                                 (dir_ / (name + ".jsonl")).string() + " >" + (dir_ / (name + ".log")).string() +
                                 " 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
@@ -141,6 +137,37 @@ TEST_F(PanelScreenshot, TheAdvertContinueOnTheDesktopShowsTheErrorBoxInThai) {
     std::ifstream log(dir_ / "over-th.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Ad not ready yet. Please wait a moment."), std::string::npos);
+}
+
+// The leaderboard list over the menu: striped rows in their two browns, the
+// row texts drawn on them, a Thai name among them.
+TEST_F(PanelScreenshot, TheLeaderboardListsItsRowsStripedWithAThaiName) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string board =
+        R"({"players": [{"username": "ก่อนน้ำตกลงตรงคลองนา", "level": 30, "highestDistance": 125000},)"
+        R"( {"username": "Bee", "level": 4, "highestDistance": 4000},)"
+        R"( {"username": "สมศรี", "level": 9, "highestDistance": 4000},)"
+        R"( {"username": "<b>Nok</b>", "level": 3, "highestDistance": 120}]})";
+    engine::PngImage img = Shoot("board", std::string(kPickEnglish) + kToMenu +
+                                              "{\"t\": 3.0, \"invoke\": \"OnlineManager.UseLeaderboardDocument\", "
+                                              "\"args\": [" + board + "]}\n"
+                                              "{\"t\": 3.2, \"click\": \"Canvas/MainMenu/Content/LeaderboardButton\"}\n",
+                                 3.6);
+    if (img.width != 1280) return;
+    const Rgb even{133.f / 255.f, 85.f / 255.f, 32.f / 255.f}, odd{101.f / 255.f, 53.f / 255.f, 0.f};
+    // Rows 58 canvas units high, 8 apart, from 180 below the window's top (2/3 scale on this screen).
+    const int rowY[] = {212, 256, 300, 344};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Near(At(img, 1000, rowY[i]), i % 2 == 0 ? even : odd)) << At(img, 1000, rowY[i]);
+        int bright = 0;  // the row's text, white on the brown
+        for (int x = 185; x < 700; ++x) {
+            const Rgb c = At(img, x, rowY[i]);
+            bright += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+        }
+        EXPECT_GT(bright, 10) << "the row's text is drawn";
+    }
+    EXPECT_FALSE(Near(At(img, 1000, 388), odd, 0.1f)) << "four rows, no fifth";
 }
 
 TEST(ThaiGlyphs, EveryThaiMenuTextIsInTheFont) {

@@ -77,6 +77,7 @@ bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
         return false;
     }
     ttf_ = true;
+    ui_.textureLookup = [this](const Texture& texture) { return scene_.TargetTexture(texture); };
     if (!scene_.Init(error) || !ui_.Init(error)) {
         Close();
         return false;
@@ -173,7 +174,7 @@ bool DesktopPlatform::ReadFrame(PngImage* out) const {
 
 void DesktopPlatform::Present(World& world) {
     if (!window_) return;
-    scene_.Draw(world, width_, height_);
+    scene_.Draw(world, width_, height_, &ui_.shownTargets());
     const double seconds = static_cast<double>(SDL_GetTicks64() - startTicks_) / 1000.0;
     ui_.Draw(world, width_, height_, seconds);
     if (!pendingCapture_.empty()) {

@@ -15,6 +15,7 @@
 #include "engine/platform/sdl/SkyGradient.h"
 #include "engine/platform/sdl/ViewCull.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -207,6 +208,8 @@ void SceneRenderer::Release() {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(3, shadowTex_);
+    for (Target& t : targets_) FreeTarget(t);
+    targets_.clear();
     shadowFbo_ = shadowTex_[0] = shadowTex_[1] = shadowTex_[2] = 0;
     lit_.Release();
     sky_.Release();
@@ -301,7 +304,7 @@ Camera* SceneRenderer::PickCamera(World& world) {
     Camera* best = nullptr;
     if (rs)
         for (Camera* c : rs->cameras())
-            if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+            if (c->isActiveAndEnabled() && !c->targetTexture && (!best || c->depth > best->depth)) best = c;
     return best ? best : Camera::main();
 }
 
@@ -327,7 +330,9 @@ void SceneRenderer::AddItem(const Mesh* mesh, const Material* material, const Ma
     d.mesh = MeshIndex(mesh, &meshLocal);
     d.color = SurfaceColor(material);
     d.emission = material ? material->GetColor("_EmissionColor") : Color::clear();
-    d.transparent = d.color.a < 0.999f || (material && material->renderQueue >= 3000);
+    // The standard material's "_Mode" 0 (opaque) or 1 (cutout) ignores the colour's alpha.
+    const bool opaqueMode = material && material->HasProperty("_Mode") && material->GetFloat("_Mode") < 1.5f;
+    d.transparent = (d.color.a < 0.999f && !opaqueMode) || (material && material->renderQueue >= 3000);
     d.model = toWorld * meshLocal;
     d.distance = glm::length(Vec3(d.model[3]) - camPos);
 }
@@ -401,14 +406,84 @@ void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, c
         ++drawCalls_;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+}
+
+void SceneRenderer::Draw(World& world, int width, int height, const std::vector<const Texture*>* shownTargets) {
+    DrawTargets(world, shownTargets);
+    DrawView(world, PickCamera(world), width, height);
+}
+
+void SceneRenderer::FreeTarget(Target& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+SceneRenderer::Target* SceneRenderer::TargetFor(const std::shared_ptr<Texture>& texture) {
+    for (Target& t : targets_)
+        if (t.texture.lock() == texture) return &t;
+    if (texture->width <= 0 || texture->height <= 0) return nullptr;
+    Target& t = targets_.emplace_back();
+    t.texture = texture;
+    t.width = texture->width;
+    t.height = texture->height;
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    t.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return &t;
+}
+
+void SceneRenderer::DrawTargets(World& world, const std::vector<const Texture*>* shownTargets) {
+    RenderSystem* rs = world.FindSystem<RenderSystem>();
+    if (!rs || !ready_) return;
+    // The targets of a scene that was unloaded go with it.
+    for (Target& t : targets_)
+        if (t.texture.expired()) FreeTarget(t);
+    targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [](const Target& t) { return t.fbo == 0; }),
+                   targets_.end());
+    for (Camera* c : rs->cameras()) {
+        if (!c->isActiveAndEnabled() || !c->targetTexture || !c->targetTexture->renderTarget) continue;
+        if (shownTargets && std::find(shownTargets->begin(), shownTargets->end(), c->targetTexture.get()) ==
+                                shownTargets->end())
+            continue;
+        Target* t = TargetFor(c->targetTexture);
+        if (!t || !t->complete) continue;
+        target_ = t->fbo;
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+        DrawView(world, c, t->width, t->height);
+        t->drawn = true;
+    }
+    target_ = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::Draw(World& world, int width, int height) {
+GLuint SceneRenderer::TargetTexture(const Texture& texture) const {
+    for (const Target& t : targets_)
+        if (t.texture.lock().get() == &texture && t.drawn) return t.color;
+    return 0;
+}
+
+void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     drawCalls_ = 0;
     glViewport(0, 0, width, height);
     RenderSystem& rs = world.GetSystem<RenderSystem>();
-    Camera* cam = PickCamera(world);
     SkyGradient sky = SkyGradient::From(rs.settings(), cam);
     glClearColor(sky.top.r, sky.top.g, sky.top.b, 1.f);
     glDepthMask(GL_TRUE);
@@ -507,9 +582,11 @@ void SceneRenderer::Draw(World& world, int width, int height) {
         shadowStrength_[i] = l && l->shadows != LightShadows::None && l->intensity > 0.f
                                  ? std::clamp(l->shadowStrength, 0.f, 1.f)
                                  : 0.f;
+        // A camera's picture in the UI is small: no shadows there.
+        if (target_ != 0) shadowStrength_[i] = 0.f;
         if (shadowStrength_[i] > 0.f) ShadowPass(i, lightDir[i], camPos, cam->transform().forward(), Vec2(side, back));
     }
-    contact_ = s.ambientOcclusion;
+    contact_ = s.ambientOcclusion && target_ == 0;
     if (contact_) ShadowPass(kAboveMap, Vec3(0.f, -1.f, 0.f), camPos, cam->transform().forward(), Vec2(side, back));
     glViewport(0, 0, width, height);
 

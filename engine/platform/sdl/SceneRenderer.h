@@ -2,7 +2,12 @@
 // Draws a World's 3D scene with OpenGL 3.3 from its RenderSystem, after the
 // frame's Step has returned (the front end owns the GL context; the World
 // holds no GL state):
-//   camera   the enabled camera of highest depth (else Camera::main()), full window;
+//   camera   the enabled camera of highest depth without a target texture
+//            (else Camera::main()), full window;
+//   targets  first, every active camera with a render target that the UI
+//            shows draws the same way, without shadows, into that texture's
+//            own framebuffer (TargetTexture gives the UI its colour texture;
+//            rows bottom first, as GL keeps them);
 //   sky      the lighting's two-colour gradient (SkyGradient) behind everything;
 //   objects  every enabled renderer on an active object in the camera's
 //            culling mask, as its mesh (placeholder models: a box of their
@@ -23,10 +28,11 @@
 //   bend     each vertex moves by side * dz^2 in x and back * dz^2 in y,
 //            dz = world z - camera z, side/back the globals
 //            "_SideWay_Strength"/"_Backward_Strength" (the track's formula).
-// Opaque batches first, then materials with alpha below 1 or render queue
-// 3000+, sorted far to near by their origin's distance and blended without
+// Opaque batches first, then materials with alpha below 1 (unless their
+// "_Mode" is 0 opaque or 1 cutout) or render queue 3000+, sorted far to near by their origin's distance and blended without
 // depth writes. Draw lists and the instance buffer keep their capacity: a
 // steady frame allocates nothing.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,7 @@ namespace engine {
 
 class Camera;
 class Mesh;
+struct Texture;
 class World;
 
 class SceneRenderer {
@@ -55,10 +62,14 @@ public:
     bool Init(std::string* error);
     void Release();
     // Draws into the current framebuffer of size width x height pixels.
-    void Draw(World& world, int width, int height);
+    // `shownTargets`: the render targets the UI showed last frame; only their
+    // cameras draw (none given: every active target camera).
+    void Draw(World& world, int width, int height, const std::vector<const Texture*>* shownTargets = nullptr);
 
-    // The camera Draw uses.
+    // The camera Draw uses for the window.
     static Camera* PickCamera(World& world);
+    // The colour texture a render target was last drawn into; 0 before its first draw.
+    GLuint TargetTexture(const Texture& texture) const;
     // Of the last Draw: GL draw calls (the sky included), and objects left out by culling.
     int lastDrawCalls() const { return drawCalls_; }
     int lastCulled() const { return culled_; }
@@ -102,6 +113,20 @@ private:
     static constexpr float kShadowRadius = 55.f;  // half the side of the lit square, world units
     static constexpr float kContactStrength = 0.85f;  // share of ambient light taken at full contact
 
+    // A camera's render target: its framebuffer, colour texture and depth buffer.
+    struct Target {
+        std::weak_ptr<const Texture> texture;  // held by its camera; gone with the scene
+        int width = 0, height = 0;
+        GLuint fbo = 0, color = 0, depth = 0;
+        bool complete = false;
+        bool drawn = false;
+    };
+    Target* TargetFor(const std::shared_ptr<Texture>& texture);
+    void FreeTarget(Target& t);
+    void DrawTargets(World& world, const std::vector<const Texture*>* shownTargets);
+    // One camera's view into the framebuffer bound now (target_).
+    void DrawView(World& world, Camera* cam, int width, int height);
+
     int MeshIndex(const Mesh* mesh, Mat4* meshLocal) const;
     void BindInstances(int firstInstance) const;
     // Depth of the opaque batches seen from light `index` along `dir`, into its map
@@ -114,6 +139,8 @@ private:
     GlProgram sky_;
     GlProgram depth_;
     GLuint shadowFbo_ = 0;
+    GLuint target_ = 0;  // the framebuffer a view draws into (0: the window)
+    std::vector<Target> targets_;
     // Depth maps: 0 the sun's, 1 the moon's, 2 the view from straight above (contact shade).
     static constexpr int kAboveMap = 2;
     GLuint shadowTex_[3] = {0, 0, 0};

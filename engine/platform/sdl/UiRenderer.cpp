@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
@@ -99,15 +100,18 @@ bool UiRenderer::Init(std::string* error) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
     glBindVertexArray(0);
     order_.reserve(16);
+    shownTargets_.reserve(8);
     fan_.reserve(4 * 66);
     ready_ = true;
     return true;
 }
 
-void UiRenderer::Quad(float x0, float y0, float x1, float y1, const Vec4& c, GLuint texture) {
+void UiRenderer::Quad(float x0, float y0, float x1, float y1, const Vec4& c, GLuint texture, bool bottomUp) {
     if (c.a <= 0.f || x1 <= x0 || y1 <= y0) return;
-    // Texture rows are stored top first, so v = 0 is the top edge.
-    const float v[16] = {x0, y0, 0.f, 1.f, x1, y0, 1.f, 1.f, x1, y1, 1.f, 0.f, x0, y1, 0.f, 0.f};
+    // Texture rows are stored top first, so v = 0 is the top edge; a render
+    // target keeps GL's order, bottom first.
+    const float b = bottomUp ? 0.f : 1.f, t = 1.f - b;
+    const float v[16] = {x0, y0, 0.f, b, x1, y0, 1.f, b, x1, y1, 1.f, t, x0, y1, 0.f, t};
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
     glUniform4f(uColor_, c.r, c.g, c.b, c.a);
     glUniform1i(uUseTex_, texture ? 1 : 0);
@@ -135,6 +139,7 @@ void UiRenderer::Fan(const Vec2& center, float radius, float fill, const Vec4& c
 
 void UiRenderer::Draw(World& world, int width, int height, double timeSeconds) {
     time_ = timeSeconds;
+    shownTargets_.clear();
     UISystem* ui = world.FindSystem<UISystem>();
     if (ready_ && ui && width > 0 && height > 0) {
         order_.clear();
@@ -176,6 +181,12 @@ void UiRenderer::DrawGraphic(GameObject& go, Graphic& g, const UIRect& r) {
         return;
     }
     if (auto* image = dynamic_cast<Image*>(&g)) {
+        if (image->texture && image->texture->renderTarget) shownTargets_.push_back(image->texture.get());
+        if (image->texture && image->texture->renderTarget && textureLookup)
+            if (const GLuint picture = textureLookup(*image->texture)) {
+                Quad(r.x, r.y, r.x + r.width, r.y + r.height, color, picture, true);
+                return;
+            }
         float fill = image->type == ImageType::Filled ? image->fillAmount() : 1.f;
         if (fill <= 0.f) return;
         if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360 && fill < 1.f) {

@@ -6,7 +6,9 @@
 //   Image       its colour times the canvas-group alpha; Filled images cut
 //               horizontally (from the left), vertically (from the bottom)
 //               or radially (clockwise from the top) by fillAmount. Sprites
-//               are drawn as their colour (no image files are loaded).
+//               are drawn as their colour (no image files are loaded); an
+//               image showing a camera's render target draws that picture
+//               (through textureLookup) tinted by its colour.
 //   Label       rich-text runs through TextRenderer, aligned in its rect by
 //               its TextAnchor, lines at '\n' and wrapped to the rect's width
 //               (TextWrap); an Outline draws a copy offset by its
@@ -20,6 +22,7 @@
 //   Toggle      without a check-mark graphic: a mark while on.
 //   InputField  a blinking caret after its text while focused.
 // World-space canvases and disabled Canvas components are skipped.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@ class Canvas;
 class GameObject;
 class Graphic;
 class Label;
+struct Texture;
 class World;
 
 class UiRenderer {
@@ -49,12 +53,17 @@ public:
     void Release();
     void Draw(World& world, int width, int height, double timeSeconds);
     TextRenderer& text() { return text_; }
+    // The GL texture of a render target (0: not drawn yet), set by the front end.
+    std::function<GLuint(const Texture&)> textureLookup;
+    // The render targets the last Draw showed (whether or not drawn yet).
+    const std::vector<const Texture*>& shownTargets() const { return shownTargets_; }
 
 private:
     void DrawObject(GameObject& go, float alphaScale);
     void DrawGraphic(GameObject& go, Graphic& g, const UIRect& r);
     void DrawLabel(GameObject& go, Label& label, const UIRect& r, const Vec4& color);
-    void Quad(float x0, float y0, float x1, float y1, const Vec4& color, GLuint texture = 0);
+    // bottomUp: the texture's first row is its bottom one (a render target).
+    void Quad(float x0, float y0, float x1, float y1, const Vec4& color, GLuint texture = 0, bool bottomUp = false);
     void Fan(const Vec2& center, float radius, float fill, const Vec4& color, const UIRect& clip);
 
     GlProgram program_;
@@ -62,6 +71,7 @@ private:
     GLuint vao_ = 0, vbo_ = 0;
     TextRenderer text_;
     std::vector<Canvas*> order_;
+    std::vector<const Texture*> shownTargets_;
     std::vector<float> fan_;
     std::string valueText_;  // a slider's value, reused each frame
     double time_ = 0.0;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "game/outfit/BagSwitcher.h"
+
 #include <cmath>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/outfit/BagSwitcher.h"
 #include "game/run/CharacterTables.h"
 #include "game/run/FollowCamera.h"
 #include "game/run/GameManager.h"
@@ -241,9 +244,18 @@ TEST_F(RefHolderTest, OperationsAndSection) {
     EXPECT_TRUE(Operations::Call("RefHolder.handleCharactersSkills", Operations::Json::array(), &error)) << error;
     EXPECT_EQ(info->maxLife, 10);
     // Play's three steps, each reachable from a script.
-    TakeRecorded();
+    // A worn hat counts by its saved id (101: damage 5, bullets 10), then is taken away again.
+    BagSwitcher* bag = BagSwitcher::Instance();
+    ASSERT_NE(bag, nullptr);
+    bag->currentClothes.Set("Hat", nullptr);
+    engine::Prefs::SetInt("Equipped_Hat", 101);
+    const int damage = info->damage;
     EXPECT_TRUE(Operations::Call("RefHolder.handleClothStat", Operations::Json::array(), &error)) << error;
-    EXPECT_EQ(Recorded("BagSwitcher.currentClothes"), 1);
+    EXPECT_EQ(info->damage, damage + 5);
+    bag->currentClothes.Clear();
+    info->damage = damage;
+    info->maxBullets -= 10;
+    info->bullets -= 10;
     EXPECT_TRUE(Operations::Call("PlayerInfo.loadBullet", Operations::Json::array(), &error)) << error;
     EXPECT_EQ(info->bullets, 77) << "Okkado's 80 with the unloaded TNT level 0";
     EXPECT_EQ(info->maxBullets, 77);

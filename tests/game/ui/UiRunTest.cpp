@@ -20,7 +20,8 @@ namespace {
 class UiRunTest : public UiTest {
 protected:
     // The trace and the calls into subsystems not built yet, in one order:
-    // "seam:<operation>", "state:<to>", "anim:<object>:<state>", "sfx:<clip>".
+    // "seam:<operation>", "state:<to>", "anim:<object>:<state>", "sfx:<clip>",
+    // "log:no rival" (the rival line's warning without leaderboard rows).
     std::vector<std::string> Steps() {
         std::vector<std::string> out;
         size_t seams = 0;
@@ -31,6 +32,8 @@ protected:
         for (const Record& r : records) {
             drain(r.seamsBefore);
             if (r.kind == "state") out.push_back("state:" + r.fields.value("to", ""));
+            if (r.kind == "log" && r.fields.value("text", "") == "❌ ไม่มีข้อมูล leaderboard")
+                out.push_back("log:no rival");
             if (r.kind == "anim" && r.fields.value("op", "") == "CrossFade")
                 out.push_back("anim:" + r.fields.value("object", "") + ":" + r.fields.value("state", ""));
             if (r.kind == "sfx") {
@@ -53,12 +56,17 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     PlayerMovement* movement = RefHolder::Instance()->thePlayer->GetComponent<PlayerMovement>();
     Clear();
     NotBuiltYet::StartRecording();
-    ASSERT_TRUE(Click("Canvas/MainMenu/Content/PlayButton"));
+    // Log lines join the trace records in their order.
+    const int sink = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
+        records.push_back({"log", {{"text", std::string(text)}}, NotBuiltYet::recorded().size()});
+    });
+    const bool clicked = Click("Canvas/MainMenu/Content/PlayButton");
+    engine::Log::RemoveSink(sink);
+    ASSERT_TRUE(clicked);
     std::vector<std::string> steps = Steps();
     const std::vector<std::string> order = {
-        "seam:BagSwitcher.currentClothes",           // worn items' stats
         "sfx:bossKill",                              // a boss-kill line
-        "seam:LeaderboardLineController.InitStartingIndex",
+        "log:no rival",                              // the rival line, with no leaderboard rows
         "anim:Tovik(Clone):Run",                     // the runner's run
         "state:Playing",
         "anim:Zorbel:Run",                           // the mascot's dash

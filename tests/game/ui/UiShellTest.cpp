@@ -167,20 +167,21 @@ TEST_F(UiShellTest, PanelButtonsFlipTheirPanelWithTheirClickBeforeOrAfter) {
     const struct {
         const char* button;  // path of the button that opens it
         engine::Ref<engine::GameObject>* panel;
-        const char* sound;
+        std::vector<std::string> sounds;
     } cases[] = {
-        {"Canvas/MainMenu/Content/SettingsButton", &m.settingPanel, "click2"},
-        {"Canvas/SettingPanel/SoundButton", &m.soundSetting, "click2"},
-        {"Canvas/MainMenu/Content/ShopButton", &m.shopPanel, "click2"},
-        {"Canvas/MainMenu/Content/HeartButton", &m.heartInsertPanel, "click1"},
-        {"Canvas/MainMenu/Content/CharacterButton", &m.characterSelect, "click1"},
-        {"Canvas/MainMenu/Content/HowToPlayButton", &m.HowToPlayPanel, "click1"},
-        {"Canvas/MainMenu/Content/LeaderboardButton", &m.leaderboardPanel, "click1"},
-        {"Canvas/MainMenu/Content/MapButton", &m.mapPanel, "click1"},
-        {"Canvas/MainMenu/Content/SkillButton", &m.skillUIPanel, "click1"},
-        {"Canvas/ShopPanel/ExplainButton", &m.ShopExplain, "click3"},
-        {"Canvas/SettingPanel/VideoButton", &m.videoSettingRoot, "click3"},
-        {"Canvas/SettingPanel/LanguageButton", &m.languageRoot, "click3"},
+        {"Canvas/MainMenu/Content/SettingsButton", &m.settingPanel, {"click2"}},
+        {"Canvas/SettingPanel/SoundButton", &m.soundSetting, {"click2"}},
+        {"Canvas/MainMenu/Content/ShopButton", &m.shopPanel, {"click2"}},
+        {"Canvas/MainMenu/Content/HeartButton", &m.heartInsertPanel, {"click1"}},
+        {"Canvas/MainMenu/Content/CharacterButton", &m.characterSelect, {"click1"}},
+        {"Canvas/MainMenu/Content/HowToPlayButton", &m.HowToPlayPanel, {"click1"}},
+        // No list loaded yet: the error box, with its chime.
+        {"Canvas/MainMenu/Content/LeaderboardButton", &m.leaderboardPanel, {"click1", "Ding"}},
+        {"Canvas/MainMenu/Content/MapButton", &m.mapPanel, {"click1"}},
+        {"Canvas/MainMenu/Content/SkillButton", &m.skillUIPanel, {"click1"}},
+        {"Canvas/ShopPanel/ExplainButton", &m.ShopExplain, {"click3"}},
+        {"Canvas/SettingPanel/VideoButton", &m.videoSettingRoot, {"click3"}},
+        {"Canvas/SettingPanel/LanguageButton", &m.languageRoot, {"click3"}},
     };
     GameManager::Instance()->SetGameState(GameState::MainMenu);
     m.languageRoot->SetActive(false);
@@ -190,12 +191,12 @@ TEST_F(UiShellTest, PanelButtonsFlipTheirPanelWithTheirClickBeforeOrAfter) {
         Clear();
         ASSERT_TRUE(Click(c.button));
         EXPECT_NE(Shown(*c.panel), before);
-        EXPECT_EQ(Sounds(), std::vector<std::string>{c.sound});
+        EXPECT_EQ(Sounds(), c.sounds);
     }
     Clear();
     ASSERT_TRUE(Click("Canvas/MainMenu/Content/BagButton"));
     EXPECT_TRUE(Shown(m.bagRoot));
-    EXPECT_TRUE(Sounds().empty()) << "the bag opens without a click";
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"slidePage"}) << "no click: the shown category's page turn only";
     ASSERT_TRUE(Shown(m.ShopExplain));
     ASSERT_TRUE(Click("Canvas/ShopPanel/CloseButton"));
     EXPECT_FALSE(Shown(m.shopPanel));
