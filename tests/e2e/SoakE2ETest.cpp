@@ -153,6 +153,7 @@ struct Findings {
     // The payload the server judged for each run start: the first copy that reached it.
     std::map<std::string, Json> judged;
     int okReplies = 0, faultedCalls = 0;
+    int recordedReplies = 0;  // run records the server answered as applied now
     std::string repeatedLog;  // the first text logged in more than 30 frames in a row
     int repeatFrames = 0;
     std::map<int, long long> peakRssKbAtMinute;
@@ -193,6 +194,9 @@ Findings ReadBotTrace(const fs::path& trace) {
                 f.judged.emplace(payload["sessionStartTime"].get<std::string>(), payload);
         } else if (kind == "reply") {
             f.okReplies += r.value("ok", false);
+            if (r.value("function", "") == "verifyRun_test" && r.value("ok", false) && r["data"].is_object() &&
+                !r["data"].contains("duplicate"))
+                ++f.recordedReplies;
         } else if (kind == "snapshot" && r.contains("process")) {
             const double t = r.value("t", 0.0);
             const int minute = static_cast<int>(std::lround(t / 60.0));
@@ -271,6 +275,8 @@ TEST(SoakE2ETest, BotSeedsOneToFourUnderServiceFaults) {
             expected += it->second["coinEnd"].get<long long>();
         }
         EXPECT_GE(server["appliedRuns"].size(), 1u) << "no run record reached the server";
+        // Each answer "applied" stands for its own applied run; lost answers make the list longer.
+        EXPECT_LE(static_cast<size_t>(f.recordedReplies), server["appliedRuns"].size());
         EXPECT_EQ(server["playerDocument"]["coin"].get<long long>(), expected);
 
         if (minutes >= 10) {
