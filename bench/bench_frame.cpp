@@ -1,10 +1,12 @@
 // Cost of one frame of the engine core with a game-sized load: 1,000 active
 // objects with one updating component each, 200 routines re-waiting on
-// Seconds and 200 on NextFrame. Budget: 1% of a 120 Hz frame (83 us), and no
+// Seconds and 200 on NextFrame; again with 10,000 objects, which should cost
+// at most ten times as much (the frame scales with what it updates). Budget: 1% of a 120 Hz frame (83 us), and no
 // heap allocation in a steady-state frame ("allocs_per_frame").
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -62,7 +64,7 @@ void BM_FrameStep(benchmark::State& state) {
     World world;
     std::vector<RoutineHost*> hosts;
     world.BuildScene("bench", [&](World& w) {
-        for (int i = 0; i < 1000; ++i) w.CreateGameObject("Spinner")->AddComponent<Spinner>();
+        for (int64_t i = 0; i < state.range(0); ++i) w.CreateGameObject("Spinner")->AddComponent<Spinner>();
         for (int i = 0; i < 40; ++i) hosts.push_back(w.CreateGameObject("Host")->AddComponent<RoutineHost>());
     });
     for (int i = 0; i < 200; ++i) {
@@ -83,7 +85,7 @@ void BM_FrameStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
     state.counters["live_routines"] = static_cast<double>(world.liveRoutineCount());
 }
-BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The run core alone: the game scene in Playing with no level built, so the
 // frame is the player's motion, the cameras, the bend and the managers.

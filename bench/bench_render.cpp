@@ -35,9 +35,15 @@
 namespace {
 
 constexpr double kDt = 1.0 / 120.0;
-// Timed from 10 s to 60 s of the run.
+// Timed from 10 s to 60 s of the run; BENCH_RENDER_SECONDS (1 to 50) times a
+// shorter span from 10 s, for a quick look on a slow or busy machine.
 constexpr int kWarmFrames = 10 * 120;
-constexpr int kTimedFrames = 50 * 120;
+int TimedFrames() {
+    const char* env = std::getenv("BENCH_RENDER_SECONDS");
+    const int seconds = env ? std::atoi(env) : 50;
+    return std::clamp(seconds, 1, 50) * 120;
+}
+const int kTimedFrames = TimedFrames();
 
 struct GameRun {
     GameRun() {

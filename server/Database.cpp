@@ -82,7 +82,9 @@ Statement& Database::Prepare(const std::string& sql) {
     return it->second->Reset();
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+Database::Transaction::Transaction(Database& db, bool writes) : db_(db) {
+    db_.Exec(writes ? "BEGIN IMMEDIATE" : "BEGIN");
+}
 
 Database::Transaction::~Transaction() {
     if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -132,6 +134,31 @@ sqlite3* Database::OpenChecked(const fs::path& file, std::string& why) {
         return nullptr;
     }
     return db;
+}
+
+std::unique_ptr<Database> Database::OpenMore(const fs::path& file, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw DatabaseError(rc, "open a further connection: " + why);
+    }
+    sqlite3_busy_timeout(db, 250);
+    return std::unique_ptr<Database>(new Database(db, file));
+}
+
+std::unique_ptr<Database> Database::OpenReader(const fs::path& file) { return OpenMore(file, SQLITE_OPEN_READONLY); }
+
+std::unique_ptr<Database> Database::OpenCheckpointer(const fs::path& file) {
+    auto db = OpenMore(file, SQLITE_OPEN_READWRITE);
+    // Its own commits (none) never checkpoint; Checkpoint() does.
+    db->Exec("PRAGMA wal_autocheckpoint=0;");
+    return db;
+}
+
+bool Database::Checkpoint() {
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::unique_ptr<Database> Database::Open(const fs::path& file, OpenReport* report) {

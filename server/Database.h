@@ -55,6 +55,16 @@ public:
 
     // The file is created when missing. In-memory when `file` is ":memory:".
     static std::unique_ptr<Database> Open(const std::filesystem::path& file, OpenReport* report = nullptr);
+    // A further connection that only reads a file Open has set up (WAL): it
+    // reads the last committed state while the writer works. No checks and no
+    // recovery here; throws DatabaseError when the file cannot be opened.
+    static std::unique_ptr<Database> OpenReader(const std::filesystem::path& file);
+    // A further connection that copies the WAL's committed pages into the
+    // file (Checkpoint), so that the writer need not do it inside a commit.
+    static std::unique_ptr<Database> OpenCheckpointer(const std::filesystem::path& file);
+    // A passive checkpoint: copies what it can without blocking the writer or
+    // the readers; false when SQLite reports an error.
+    bool Checkpoint();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -66,9 +76,10 @@ public:
 
     // One IMMEDIATE transaction: committed by Commit(), rolled back when the
     // scope ends without it (a refusal or an exception leaves nothing behind).
+    // `writes` false: a deferred one that only reads, one snapshot throughout.
     class Transaction {
     public:
-        explicit Transaction(Database& db);
+        explicit Transaction(Database& db, bool writes = true);
         ~Transaction();
         void Commit();
 
@@ -80,6 +91,7 @@ public:
 private:
     Database(sqlite3* db, std::filesystem::path file);
     static sqlite3* OpenChecked(const std::filesystem::path& file, std::string& why);
+    static std::unique_ptr<Database> OpenMore(const std::filesystem::path& file, int flags);
 
     sqlite3* db_;
     std::filesystem::path file_;

@@ -159,7 +159,7 @@ GameFunctions::GameFunctions(LocalStore& store, const ServerTables& tables, Func
         " applied INTEGER NOT NULL DEFAULT (strftime('%s','now')), PRIMARY KEY (uid, started));");
     functions_ = {
         {"createPlayerData", {&GameFunctions::CreatePlayerData, true, true}},
-        {"getMyRank", {&GameFunctions::GetMyRank, true, true}},
+        {"getMyRank", {&GameFunctions::GetMyRank, true, true, true}},
         {"verifyRun_test", {&GameFunctions::VerifyRun, true, true}},
         {"creditHandle", {&GameFunctions::CreditHandle, true, true}},
         {"upgradeSkill", {&GameFunctions::UpgradeSkill, true, true}},
@@ -167,8 +167,8 @@ GameFunctions::GameFunctions(LocalStore& store, const ServerTables& tables, Func
         {"buyItem", {&GameFunctions::BuyItem, true, true}},
         {"sellItem", {&GameFunctions::SellItem, true, true}},
         {"sendItem", {&GameFunctions::SendItem, true, true}},
-        {"play", {&GameFunctions::Play, true, true}},
-        {"sayHello", {&GameFunctions::SayHello, false, false}},
+        {"play", {&GameFunctions::Play, true, true, true}},
+        {"sayHello", {&GameFunctions::SayHello, false, false, true}},
     };
 }
 
@@ -178,6 +178,11 @@ int GameFunctions::BuyPrice(int itemId) const {
     auto it = options_.buyPrices.find(itemId);
     if (it != options_.buyPrices.end()) return it->second;
     return static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(*sell) * options_.buyPriceFactor));
+}
+
+bool GameFunctions::ReadsOnly(const std::string& name) const {
+    auto it = functions_.find(name);
+    return it != functions_.end() && it->second.readsOnly;
 }
 
 FunctionReply GameFunctions::Call(const std::string& region, const std::string& name,
@@ -194,7 +199,7 @@ FunctionReply GameFunctions::Call(const std::string& region, const std::string& 
     const Json empty = Json::object();
     const Json& p = payload && payload->is_object() ? *payload : empty;
     try {
-        Database::Transaction tx(store_.db());
+        Database::Transaction tx(store_.db(), !it->second.readsOnly);
         FunctionReply reply = (this->*(it->second.handler))(uid.value_or(""), p);
         if (reply.commit) tx.Commit();
         return reply;
@@ -270,17 +275,21 @@ void GameFunctions::UpdateLeaderboard(const std::string& uid, const Json& doc, c
     if (!wasShown && !shown(best, seq, cutoff())) return;
     // The document holds the best rows, best distance first; equal distances
     // keep the order in which the players first appeared.
-    Json players = Json::array();
-    auto& top = db.Prepare("SELECT row FROM leaderboard_rows ORDER BY highest DESC, seq LIMIT ?");
+    // The rows are stored as this code wrote them (compact JSON objects), so
+    // the document is their texts joined, without parsing each one again; a
+    // damaged row is left out.
+    std::string board = "{\"players\":[";
+    auto& top = db.Prepare(
+        "SELECT row FROM leaderboard_rows WHERE json_valid(row) AND json_type(row) = 'object'"
+        " ORDER BY highest DESC, seq LIMIT ?");
     top.Bind(1, static_cast<long long>(options_.leaderboardRows));
-    while (top.Step()) {
-        auto r = Json::parse(top.Text(0), nullptr, false);
-        if (r.is_object()) players.push_back(std::move(r));
+    for (bool first = true; top.Step(); first = false) {
+        if (!first) board += ',';
+        board += top.Text(0);
     }
     top.Reset();
-    Json board = Json::object();
-    board["players"] = std::move(players);
-    store_.PutDocument("New_Leaderboard", "LeaderboardList", board);
+    board += "]}";
+    store_.PutDocumentText("New_Leaderboard", "LeaderboardList", board);
 }
 
 // ---- the functions ---------------------------------------------------------

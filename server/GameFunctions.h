@@ -41,6 +41,12 @@ public:
                        const std::optional<engine::Json>& payload);
 
     int BuyPrice(int itemId) const;  // 0 for an unknown item
+    // A function that never changes the store ("getMyRank", "play",
+    // "sayHello"): it runs in a read transaction and may run on a reader
+    // connection (Database::OpenReader) while another call writes.
+    bool ReadsOnly(const std::string& name) const;
+    const ServerTables& tables() const { return tables_; }
+    const FunctionOptions& options() const { return options_; }
 
 private:
     using Handler = FunctionReply (GameFunctions::*)(const std::string& uid, const engine::Json& payload);
@@ -71,6 +77,7 @@ private:
         Handler handler;
         bool gameRegion;  // else the default region
         bool needsAccount;
+        bool readsOnly = false;
     };
     std::map<std::string, Entry> functions_;
 };

@@ -39,36 +39,26 @@ ServiceResult<T> StoreFault(const std::string& what) {
     return ServiceResult<T>::Faulted(ServiceError::Group(what, {ServiceError::Other(what)}));
 }
 
-std::string Hex(const unsigned char* p, size_t n) {
-    static const char* k = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += k[p[i] >> 4];
-        s += k[p[i] & 15];
-    }
-    return s;
-}
-
 std::string Sign(const std::string& key, const std::string& body) {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(body.data()),
          body.size(), mac, &len);
-    return Hex(mac, len);
+    return PasswordHash::Hex(mac, len);
 }
 
 // Runs one account operation in a transaction and answers with its outcome;
 // a store failure rolls back and answers with a fault.
 template <class Operation>
-void AccountCall(Database& db, const engine::ServiceCallback<AccountUser>& done, Operation operation) {
+ServiceResult<AccountUser> AccountCall(Database& db, Operation operation) {
     try {
         Database::Transaction tx(db);
         AccountOutcome outcome = operation();
         tx.Commit();
-        Answer(done, FromOutcome(outcome));
+        return FromOutcome(outcome);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Account store: ") + e.what());
-        Answer(done, StoreFault<AccountUser>("The account service failed."));
+        return StoreFault<AccountUser>("The account service failed.");
     }
 }
 
@@ -178,12 +168,22 @@ std::optional<AccountUser> LocalServices::CurrentUser() const { return store_->C
 
 void LocalServices::CreateUserWithEmailAndPassword(const std::string& email, const std::string& password,
                                                    engine::ServiceCallback<AccountUser> done) {
-    AccountCall(*db_, done, [&] { return store_->CreateAccount(email, password); });
+    Answer(done, SignUpNow(email, password, true));
 }
 
 void LocalServices::SignInWithEmailAndPassword(const std::string& email, const std::string& password,
                                                engine::ServiceCallback<AccountUser> done) {
-    AccountCall(*db_, done, [&] { return store_->SignIn(email, password); });
+    Answer(done, SignInNow(email, password, true));
+}
+
+ServiceResult<AccountUser> LocalServices::SignUpNow(const std::string& email, const std::string& password,
+                                                    bool deviceSignIn) {
+    return AccountCall(*db_, [&] { return store_->CreateAccount(email, password, deviceSignIn); });
+}
+
+ServiceResult<AccountUser> LocalServices::SignInNow(const std::string& email, const std::string& password,
+                                                    bool deviceSignIn) {
+    return AccountCall(*db_, [&] { return store_->SignIn(email, password, deviceSignIn); });
 }
 
 void LocalServices::SignInWithCredential(const engine::AccountCredential& credential,
@@ -196,9 +196,9 @@ void LocalServices::SignInWithCredential(const engine::AccountCredential& creden
                                   "The supplied auth credential is malformed or has expired."}));
         return;
     }
-    AccountCall(*db_, done, [&] {
-        return store_->SignInExternal(credential.provider, subject, identity->email, identity->displayName);
-    });
+    Answer(done, AccountCall(*db_, [&] {
+               return store_->SignInExternal(credential.provider, subject, identity->email, identity->displayName);
+           }));
 }
 
 void LocalServices::SignOut() {
@@ -219,7 +219,7 @@ std::string LocalServices::IssueGoogleToken(const std::string& email, const std:
                         std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1))
                         .count();
     const std::string text = claims.dump();
-    const std::string body = Hex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const std::string body = PasswordHash::Hex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     return body + "." + Sign(tokenKey_, body);
 }
 
@@ -254,52 +254,59 @@ std::optional<AccountUser> LocalServices::VerifyGoogleToken(const std::string& t
 
 void LocalServices::GetDocument(const std::string& collection, const std::string& id,
                                 engine::ServiceCallback<engine::DocumentSnapshot> done) {
-    try {
-        engine::DocumentSnapshot snap;
-        snap.collection = collection;
-        snap.id = id;
-        if (auto data = store_->GetDocument(collection, id)) {
-            snap.exists = true;
-            snap.data = std::move(*data);
-        }
-        Answer(done, ServiceResult<engine::DocumentSnapshot>::Ok(std::move(snap)));
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Document store: ") + e.what());
-        Answer(done, StoreFault<engine::DocumentSnapshot>("The document could not be read."));
-    }
+    Answer(done, ReadDocument(collection, id));
 }
 
 void LocalServices::AddDocument(const std::string& collection, const Json& fields,
                                 engine::ServiceCallback<std::string> done) {
-    if (!fields.is_object() || collection.empty()) {
-        Answer(done, StoreFault<std::string>("A document is a map in a named collection."));
-        return;
+    Answer(done, InsertDocument(collection, fields));
+}
+
+void LocalServices::SetDocument(const std::string& collection, const std::string& id, const Json& fields,
+                                bool merge, engine::ServiceCallback<engine::NoValue> done) {
+    Answer(done, WriteDocument(collection, id, fields, merge));
+}
+
+ServiceResult<engine::DocumentSnapshot> LocalServices::ReadDocument(const std::string& collection,
+                                                                    const std::string& id, Database* reader) {
+    try {
+        engine::DocumentSnapshot snap;
+        snap.collection = collection;
+        snap.id = id;
+        if (auto data = LocalStore::ReadDocument(reader ? *reader : store_->db(), collection, id)) {
+            snap.exists = true;
+            snap.data = std::move(*data);
+        }
+        return ServiceResult<engine::DocumentSnapshot>::Ok(std::move(snap));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Document store: ") + e.what());
+        return StoreFault<engine::DocumentSnapshot>("The document could not be read.");
     }
+}
+
+ServiceResult<std::string> LocalServices::InsertDocument(const std::string& collection, const Json& fields) {
+    if (!fields.is_object() || collection.empty())
+        return StoreFault<std::string>("A document is a map in a named collection.");
     try {
         Database::Transaction tx(*db_);
         // A generated id never names an account (account ids are longer), so
         // an added document cannot take a player's place.
         std::string id = store_->AddDocument(collection, fields);
         tx.Commit();
-        Answer(done, ServiceResult<std::string>::Ok(std::move(id)));
+        return ServiceResult<std::string>::Ok(std::move(id));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Document store: ") + e.what());
-        Answer(done, StoreFault<std::string>("The document could not be written."));
+        return StoreFault<std::string>("The document could not be written.");
     }
 }
 
-void LocalServices::SetDocument(const std::string& collection, const std::string& id, const Json& fields,
-                                bool merge, engine::ServiceCallback<engine::NoValue> done) {
-    if (ServerOwned(collection)) {
-        Answer(done, ServiceResult<engine::NoValue>::Faulted(ServiceError::Group(
-                         "Missing or insufficient permissions.",
-                         {ServiceError::Other("Missing or insufficient permissions.")})));
-        return;
-    }
-    if (!fields.is_object() || collection.empty() || id.empty()) {
-        Answer(done, StoreFault<engine::NoValue>("A document is a map in a named collection."));
-        return;
-    }
+ServiceResult<engine::NoValue> LocalServices::WriteDocument(const std::string& collection, const std::string& id,
+                                                           const Json& fields, bool merge) {
+    if (ServerOwned(collection))
+        return ServiceResult<engine::NoValue>::Faulted(ServiceError::Group(
+            "Missing or insufficient permissions.", {ServiceError::Other("Missing or insufficient permissions.")}));
+    if (!fields.is_object() || collection.empty() || id.empty())
+        return StoreFault<engine::NoValue>("A document is a map in a named collection.");
     try {
         Database::Transaction tx(*db_);
         Json data = fields;
@@ -310,10 +317,10 @@ void LocalServices::SetDocument(const std::string& collection, const std::string
             }
         store_->PutDocument(collection, id, data);
         tx.Commit();
-        Answer(done, ServiceResult<engine::NoValue>::Ok({}));
+        return ServiceResult<engine::NoValue>::Ok({});
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Document store: ") + e.what());
-        Answer(done, StoreFault<engine::NoValue>("The document could not be written."));
+        return StoreFault<engine::NoValue>("The document could not be written.");
     }
 }
 
@@ -322,15 +329,17 @@ void LocalServices::SetDocument(const std::string& collection, const std::string
 void LocalServices::Call(const std::string& region, const std::string& name, const std::optional<Json>& payload,
                          engine::ServiceCallback<Json> done) {
     auto user = store_->CurrentUser();
-    FunctionReply reply =
-        functions_->Call(region, name, user ? std::optional<std::string>(user->userId) : std::nullopt, payload);
-    if (reply.ok) {
-        Answer(done, ServiceResult<Json>::Ok(std::move(reply.data)));
-        return;
-    }
+    Answer(done, CallFor(region, name, user ? std::optional<std::string>(user->userId) : std::nullopt, payload));
+}
+
+ServiceResult<Json> LocalServices::CallFor(const std::string& region, const std::string& name,
+                                           const std::optional<std::string>& uid, const std::optional<Json>& payload,
+                                           GameFunctions* on) {
+    FunctionReply reply = (on ? *on : *functions_).Call(region, name, uid, payload);
+    if (reply.ok) return ServiceResult<Json>::Ok(std::move(reply.data));
     // The group's overall message is the function's own, as the player reads it.
     const std::string overall = reply.error.message;
-    Answer(done, ServiceResult<Json>::Faulted(ServiceError::Group(overall, {std::move(reply.error)})));
+    return ServiceResult<Json>::Faulted(ServiceError::Group(overall, {std::move(reply.error)}));
 }
 
 void LocalServices::CheckAndFixDependencies(engine::ServiceCallback<engine::DependencyStatus> done) {

@@ -67,6 +67,25 @@ public:
     // engine::DependencyCheck
     void CheckAndFixDependencies(engine::ServiceCallback<engine::DependencyStatus> done) override;
 
+    // The same work answered at once, for a caller that delivers the answer
+    // itself (the shared services process). `deviceSignIn` false leaves the
+    // device's signed-in account alone; `uid` is the account a call runs for.
+    engine::ServiceResult<engine::AccountUser> SignUpNow(const std::string& email, const std::string& password,
+                                                         bool deviceSignIn);
+    engine::ServiceResult<engine::AccountUser> SignInNow(const std::string& email, const std::string& password,
+                                                         bool deviceSignIn);
+    // `reader`: another connection to the store's file to read on (Database::OpenReader).
+    engine::ServiceResult<engine::DocumentSnapshot> ReadDocument(const std::string& collection, const std::string& id,
+                                                                 Database* reader = nullptr);
+    engine::ServiceResult<std::string> InsertDocument(const std::string& collection, const engine::Json& fields);
+    engine::ServiceResult<engine::NoValue> WriteDocument(const std::string& collection, const std::string& id,
+                                                         const engine::Json& fields, bool merge);
+    // `on`: the functions of a reader connection, for a function that only reads.
+    engine::ServiceResult<engine::Json> CallFor(const std::string& region, const std::string& name,
+                                                const std::optional<std::string>& uid,
+                                                const std::optional<engine::Json>& payload,
+                                                GameFunctions* on = nullptr);
+
     // A Google ID token for an identity, as the local plugin hands it out.
     std::string IssueGoogleToken(const std::string& email, const std::string& displayName);
 

@@ -87,7 +87,7 @@ AccountOutcome LocalStore::CreateAccount(const std::string& rawEmail, const std:
     return {user, AuthError::None, {}};
 }
 
-AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string& password) {
+AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string& password, bool signIn) {
     const std::string email = Lower(Trim(rawEmail));
     if (email.empty()) return Fail(AuthError::MissingEmail, "An email address must be provided.");
     if (!IsValidEmail(email)) return Fail(AuthError::InvalidEmail, "The email address is badly formatted.");
@@ -99,7 +99,7 @@ AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string
     s.Reset();
     if (stored.empty() || !PasswordHash::Verify(password, stored))
         return Fail(AuthError::WrongPassword, "The password is invalid or the user does not have a password.");
-    SetDeviceUser(user);
+    if (signIn) SetDeviceUser(user);
     return {user, AuthError::None, {}};
 }
 
@@ -150,7 +150,18 @@ std::optional<AccountUser> LocalStore::FindByEmail(const std::string& email) {
 }
 
 std::optional<Json> LocalStore::GetDocument(const std::string& collection, const std::string& id) {
-    auto& s = db_.Prepare("SELECT data FROM documents WHERE collection = ? AND id = ?").Bind(1, collection).Bind(2, id);
+    return ReadDocument(db_, collection, id);
+}
+
+bool LocalStore::AccountExists(Database& db, const std::string& uid) {
+    auto& s = db.Prepare("SELECT 1 FROM accounts WHERE uid = ?").Bind(1, uid);
+    const bool found = s.Step();
+    s.Reset();
+    return found;
+}
+
+std::optional<Json> LocalStore::ReadDocument(Database& db, const std::string& collection, const std::string& id) {
+    auto& s = db.Prepare("SELECT data FROM documents WHERE collection = ? AND id = ?").Bind(1, collection).Bind(2, id);
     std::optional<Json> out;
     if (s.Step()) {
         auto j = Json::parse(s.Text(0), nullptr, false);
@@ -163,12 +174,16 @@ std::optional<Json> LocalStore::GetDocument(const std::string& collection, const
 }
 
 void LocalStore::PutDocument(const std::string& collection, const std::string& id, const Json& data) {
+    PutDocumentText(collection, id, data.dump());
+}
+
+void LocalStore::PutDocumentText(const std::string& collection, const std::string& id, const std::string& text) {
     db_.Prepare(
            "INSERT INTO documents(collection, id, data) VALUES (?, ?, ?)"
            " ON CONFLICT(collection, id) DO UPDATE SET data = excluded.data")
         .Bind(1, collection)
         .Bind(2, id)
-        .Bind(3, data.dump())
+        .Bind(3, text)
         .Run();
 }
 

@@ -28,7 +28,9 @@ public:
     // below 6 characters is weak. Success signs the account in on the device
     // unless `signIn` is false.
     AccountOutcome CreateAccount(const std::string& email, const std::string& password, bool signIn = true);
-    AccountOutcome SignIn(const std::string& email, const std::string& password);
+    // `signIn` false checks the password without touching the device sign-in
+    // (the shared process keeps sessions of its own).
+    AccountOutcome SignIn(const std::string& email, const std::string& password, bool signIn = true);
     // An account of an outside identity (provider + subject), made on first sign-in.
     AccountOutcome SignInExternal(const std::string& provider, const std::string& subject,
                                   const std::string& email, const std::string& displayName);
@@ -38,7 +40,12 @@ public:
     std::optional<engine::AccountUser> FindByEmail(const std::string& email);
 
     std::optional<engine::Json> GetDocument(const std::string& collection, const std::string& id);
+    // The same read on any connection to the store's file (a reader).
+    static std::optional<engine::Json> ReadDocument(Database& db, const std::string& collection, const std::string& id);
+    static bool AccountExists(Database& db, const std::string& uid);
     void PutDocument(const std::string& collection, const std::string& id, const engine::Json& data);
+    // `text`: a JSON object as PutDocument would store it.
+    void PutDocumentText(const std::string& collection, const std::string& id, const std::string& text);
     std::string AddDocument(const std::string& collection, const engine::Json& data);
 
     Database& db() { return db_; }

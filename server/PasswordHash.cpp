@@ -11,17 +11,6 @@ namespace server {
 
 namespace {
 
-std::string ToHex(const unsigned char* p, size_t n) {
-    static const char* kHex = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        out += kHex[p[i] >> 4];
-        out += kHex[p[i] & 0xf];
-    }
-    return out;
-}
-
 bool FromHex(const std::string& s, std::vector<unsigned char>& out) {
     if (s.size() % 2) return false;
     out.clear();
@@ -50,18 +39,29 @@ std::vector<unsigned char> Derive(const std::string& password, const std::vector
 
 }  // namespace
 
+std::string PasswordHash::Hex(const unsigned char* p, size_t n) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        out += kHex[p[i] >> 4];
+        out += kHex[p[i] & 0xf];
+    }
+    return out;
+}
+
 std::string PasswordHash::RandomHex(size_t bytes) {
     std::vector<unsigned char> b(bytes);
     if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) throw std::runtime_error("no random bytes");
-    return ToHex(b.data(), b.size());
+    return PasswordHash::Hex(b.data(), b.size());
 }
 
 std::string PasswordHash::Make(const std::string& password, int iterations) {
     std::vector<unsigned char> salt;
     FromHex(RandomHex(16), salt);
     auto key = Derive(password, salt, iterations);
-    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + ToHex(salt.data(), salt.size()) + "$" +
-           ToHex(key.data(), key.size());
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + PasswordHash::Hex(salt.data(), salt.size()) + "$" +
+           PasswordHash::Hex(key.data(), key.size());
 }
 
 bool PasswordHash::Verify(const std::string& password, const std::string& stored) {

@@ -17,6 +17,8 @@ public:
     static bool Verify(const std::string& password, const std::string& stored);
     // Random bytes from OpenSSL's generator, as lowercase hex.
     static std::string RandomHex(size_t bytes);
+    // Bytes as lowercase hex.
+    static std::string Hex(const unsigned char* bytes, size_t n);
 };
 
 }  // namespace server

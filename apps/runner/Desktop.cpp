@@ -108,7 +108,8 @@ int RunDesktop(const RunnerOptions& o) {
     if (!platform.Open(config, &error)) return Fail(1, error);
 
     // Outlives the World: components may still call services as they go.
-    RunnerServices services(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone);
+    RunnerServices services(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone, nullptr,
+                            o.servicesUrl);
     std::optional<engine::World> world;
     struct Teardown {
         std::optional<engine::World>& world;

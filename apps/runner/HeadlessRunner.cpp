@@ -270,7 +270,8 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     struct ClockReset {
         ~ClockReset() { game::IsoTime::SetClock(nullptr); }
     } clockReset;
-    services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone, runClock);
+    services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone, runClock,
+                     o.servicesUrl);
     if (o.processStats) engine::Operations::RegisterSection("process", ProcessStats);
 
     StopSignals signals;

@@ -97,6 +97,11 @@ ParseResult ParseRunnerOptions(int argc, const char* const* argv) {
     app.add_option("--snapshot-every", o.snapshotEvery, "Add a snapshot record to the trace every S seconds");
     app.add_option("--dump", o.dumpFile, "Write the final snapshot here");
     app.add_option("--data-dir", o.dataDir, "Data directory (default headless: a fresh temporary one)");
+    app.add_option("--services", o.servicesUrl, "Use the shared services at http://HOST:PORT")
+        ->check([](const std::string& url) {
+            return url.rfind("http://", 0) == 0 ? std::string() : std::string("--services takes http://HOST:PORT");
+        });
+    app.add_flag("--real-time", o.realTime, "Headless: pace the frames to the wall clock");
     app.add_option("--screenshot", o.screenshotFile, "Desktop: write the last frame of the run as PNG, then exit");
     app.add_flag("--version", version, "Print the version and exit");
 

@@ -24,6 +24,8 @@ struct RunnerOptions {
     std::string traceFile;
     double snapshotEvery = 0;  // seconds of run time; 0: none
     std::string dumpFile;
+    // "http://HOST:PORT" of a runner-services process; empty: the embedded services.
+    std::string servicesUrl;
     std::string dataDir;  // empty: a fresh temporary folder headless, the user's folder otherwise
     // Paces frames to the wall clock (the window-less fallback of a desktop run).
     bool realTime = false;

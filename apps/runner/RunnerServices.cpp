@@ -9,6 +9,7 @@
 #include "engine/services/ServiceSettings.h"
 #include "server/GameFunctions.h"
 #include "server/LocalServices.h"
+#include "server/RemoteServices.h"
 
 namespace runner {
 
@@ -41,19 +42,31 @@ void LogAccount(const char* what, const engine::ServiceResult<engine::AccountUse
 }  // namespace
 
 RunnerServices::RunnerServices(const std::filesystem::path& dataDir, bool phone,
-                               std::function<std::chrono::system_clock::time_point()> now)
+                               std::function<std::chrono::system_clock::time_point()> now,
+                               const std::string& servicesUrl)
     : dataDir_(dataDir) {
     engine::ServiceSet set;
-    try {
-        server::LocalServicesOptions options;
-        options.dataDir = dataDir;
-        options.functions.gameVersion = engine::Application::version();
-        if (now) options.functions.now = std::move(now);
-        local_ = server::LocalServices::Open(options);
-        set = local_->Services(phone);
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("The local services cannot start; the game runs offline: ") + e.what());
-        local_.reset();
+    if (!servicesUrl.empty()) {
+        try {
+            remote_ = server::RemoteServices::Open(server::RemoteOptions{servicesUrl});
+            set = remote_->Services();
+            engine::Log::Info("Using the shared services at " + servicesUrl);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("The shared services cannot be used; the game runs offline: ") + e.what());
+            remote_.reset();
+        }
+    } else {
+        try {
+            server::LocalServicesOptions options;
+            options.dataDir = dataDir;
+            options.functions.gameVersion = engine::Application::version();
+            if (now) options.functions.now = std::move(now);
+            local_ = server::LocalServices::Open(options);
+            set = local_->Services(phone);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("The local services cannot start; the game runs offline: ") + e.what());
+            local_.reset();
+        }
     }
     // Every function call of the game passes here, online or not.
     std::shared_ptr<engine::FunctionService> inner = set.functions;

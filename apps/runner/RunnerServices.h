@@ -2,6 +2,8 @@
 // The hosted services of one runner session: the embedded local services in
 // the data directory, behind the function wrapper through which every game
 // function call passes (trace records "call" and "reply", injected faults).
+// With a services URL, the shared runner-services process answers instead
+// (server/RemoteServices); the dump then has no "server" section.
 // Installed as the engine's default services for the session's lifetime;
 // created before the World and destroyed after it.
 //
@@ -23,6 +25,7 @@
 
 namespace server {
 class LocalServices;
+class RemoteServices;
 }
 
 namespace runner {
@@ -33,18 +36,20 @@ public:
     // never stops the run.
     // `now`, when given, is the server functions' clock (a headless run's own).
     RunnerServices(const std::filesystem::path& dataDir, bool phone,
-                   std::function<std::chrono::system_clock::time_point()> now = nullptr);
+                   std::function<std::chrono::system_clock::time_point()> now = nullptr,
+                   const std::string& servicesUrl = {});
     ~RunnerServices();
     RunnerServices(const RunnerServices&) = delete;
     RunnerServices& operator=(const RunnerServices&) = delete;
 
-    bool online() const { return local_ != nullptr; }
+    bool online() const { return local_ != nullptr || remote_ != nullptr; }
     engine::InstrumentedFunctions* functions() { return functions_.get(); }
 
 private:
     void RegisterOperations();
 
     std::shared_ptr<server::LocalServices> local_;
+    std::shared_ptr<server::RemoteServices> remote_;
     std::shared_ptr<engine::InstrumentedFunctions> functions_;
     std::filesystem::path dataDir_;
     std::unique_ptr<engine::HostedServices::Scope> installed_;

@@ -263,7 +263,14 @@ void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
 
 void World::DestroyNow(GameObject& go) {
     if (go.destroyed_) return;
-    std::vector<GameObject*> all;
+    // Hooks below may destroy other objects at once: one reused list per nesting level.
+    if (destroyDepth_ >= destroyScratch_.size()) destroyScratch_.emplace_back();
+    std::vector<GameObject*>& all = destroyScratch_[destroyDepth_];
+    all.clear();
+    struct DepthGuard {
+        size_t& d;
+        ~DepthGuard() { --d; }
+    } guard{++destroyDepth_};
     CollectSubtree(go, all);
     for (GameObject* g : all) {
         g->destroyed_ = true;

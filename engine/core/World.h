@@ -227,6 +227,8 @@ private:
     int buildingSceneId_ = -1;
     std::deque<std::pair<std::vector<GameObject*>, std::vector<GameObject*>>> activeScratch_;
     size_t activeDepth_ = 0;
+    std::deque<std::vector<GameObject*>> destroyScratch_;
+    size_t destroyDepth_ = 0;
 };
 
 // Static faces on World::current().

@@ -44,8 +44,10 @@ struct ControlTable {
         const auto kb = InputDeviceKind::Keyboard;
         for (char c = 'a'; c <= 'z'; ++c) Add(kb, "Keyboard", std::string(1, c), K::Button);
         for (char c = '0'; c <= '9'; ++c) Add(kb, "Keyboard", std::string(1, c), K::Button);
-        for (int i = 1; i <= 12; ++i) Add(kb, "Keyboard", "f" + std::to_string(i), K::Button);
-        for (int i = 0; i <= 9; ++i) Add(kb, "Keyboard", "numpad" + std::to_string(i), K::Button);
+        // Names are appended to their prefix: prepending to a number's text makes
+        // GCC 12 at -O3 report a false overlapping copy.
+        for (int i = 1; i <= 12; ++i) Add(kb, "Keyboard", std::string("f").append(std::to_string(i)), K::Button);
+        for (int i = 0; i <= 9; ++i) Add(kb, "Keyboard", std::string("numpad").append(std::to_string(i)), K::Button);
         for (const char* n :
              {"space", "enter", "tab", "backquote", "quote", "semicolon", "comma", "period", "slash", "backslash",
               "leftBracket", "rightBracket", "minus", "equals", "leftShift", "rightShift", "leftAlt", "rightAlt",

@@ -1,8 +1,10 @@
 #pragma once
 // The post-processing settings of a scene: a volume holding a profile, whose
 // effects are optional (a profile without an effect has none to switch).
-// Ambient occlusion is the only effect the game switches; it is kept as data
-// (the desktop renderer does not draw it).
+// Ambient occlusion is the only effect the game switches. An enabled volume
+// becomes the scene's (RenderSettings::state().postProcess) and the renderer
+// reads its profile through RenderSettings::ambientOcclusion(); the profile
+// is the one place the switch is kept.
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -22,6 +24,9 @@ public:
     std::shared_ptr<PostProcessProfile> profile;
 
     AmbientOcclusionSettings* ambientOcclusion() const { return profile ? profile->ambientOcclusion.get() : nullptr; }
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 namespace engine {
 
 class Light;
+class PostProcessVolume;
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
@@ -22,9 +23,10 @@ struct RenderSettingsState {
     float ambientIntensity = 1.f;
     MaterialPtr skybox;
     Ref<Light> sun;
-    // The post-processing's ambient-occlusion effect (the desktop draws a
-    // cheaper contact-darkening stand-in, engine/platform/sdl/README.md).
-    bool ambientOcclusion = false;
+    // The scene's post-processing volume (the last one enabled). Its
+    // profile's ambient-occlusion effect is the only switch of the effect: the
+    // settings toggle writes the profile and the renderer reads it here.
+    Ref<PostProcessVolume> postProcess;
 };
 
 class RenderSettings {
@@ -47,8 +49,11 @@ public:
     static void SetAmbientLight(const Color& c) { state().ambientLight = c; }
     static MaterialPtr skybox() { return state().skybox; }
     static void SetSkybox(MaterialPtr m) { state().skybox = std::move(m); }
-    static bool ambientOcclusion() { return state().ambientOcclusion; }
-    static void SetAmbientOcclusion(bool on) { state().ambientOcclusion = on; }
+    // On while an enabled volume on an active object has the effect enabled
+    // (the desktop draws a cheaper contact-darkening stand-in,
+    // engine/platform/sdl/README.md).
+    static bool ambientOcclusion() { return ambientOcclusion(state()); }
+    static bool ambientOcclusion(const RenderSettingsState& s);
     static Light* sun();
     static void SetSun(Light* l);
 };

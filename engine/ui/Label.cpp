@@ -27,6 +27,13 @@ void Label::SetText(std::string t) {
     if (UITrace::Enabled()) UITrace::TextChanged(gameObject(), text_);
 }
 
+void Label::AssignText(std::string_view t) {
+    if (t == text_) return;
+    text_.assign(t);
+    plainValid_ = false;
+    if (UITrace::Enabled()) UITrace::TextChanged(gameObject(), text_);
+}
+
 const std::string& Label::PlainText() const {
     if (!richText) return text_;
     if (!plainValid_) {

@@ -20,6 +20,9 @@ public:
     const std::string& text() const { return text_; }
     // Emits a "ui" text trace record when the text changes.
     void SetText(std::string t);
+    // The same, copied into the label's own buffer: no allocation once the
+    // buffer has grown to the text's length (texts rewritten every few frames).
+    void AssignText(std::string_view t);
     // The text as shown, without the style tags (rich text only).
     const std::string& PlainText() const;
 

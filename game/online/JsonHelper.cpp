@@ -15,7 +15,7 @@ constexpr double kIntMin = static_cast<double>(std::numeric_limits<int>::min());
 constexpr double kIntMax = static_cast<double>(std::numeric_limits<int>::max());
 
 [[noreturn]] void Reject(std::string_view key, const JsonHelper::Json& value, std::string_view rule) {
-    throw MalformedReply("reply value \"" + std::string(key) + "\" " + value.dump() + " is not " + std::string(rule));
+    throw MalformedReply("reply value \"" + std::string(key) + "\" " + JsonHelper::Shown(value) + " is not " + std::string(rule));
 }
 
 std::string Lower(std::string_view s) {
@@ -38,6 +38,13 @@ std::optional<JsonHelper::Json> JsonHelper::ParseToDictionary(const std::optiona
         engine::Log::Error(std::string("Reply could not be read: ") + e.what());
         return std::nullopt;
     }
+}
+
+std::string JsonHelper::Shown(const Json& value) {
+    // Text values from a store or a peer may hold any bytes: the strict
+    // encoder would throw on them, and a long value would flood the log.
+    return engine::Format::OneLine(value.dump(-1, ' ', false, Json::error_handler_t::replace),
+                                   engine::Format::kEchoBytes);
 }
 
 std::optional<int> JsonHelper::RoundToInt32(double value) {

@@ -46,6 +46,10 @@ public:
     static std::optional<int> RoundToInt32(double value);
     // A decimal integer text ("-12", "+7", surrounding blanks allowed) in range.
     static std::optional<int> ParseInt32(std::string_view text);
+
+    // A value as JSON text fit for one line of a message: bytes that are not
+    // UTF-8 replaced, cut after some 200 bytes. Never throws.
+    static std::string Shown(const Json& value);
 };
 
 }  // namespace game

@@ -21,6 +21,23 @@ LoopbackTokenListener::~LoopbackTokenListener() {
     Shutdown();
 }
 
+std::optional<std::string> LoopbackTokenListener::Answer(const httplib::Request& req, httplib::Response& res) {
+    std::string token = req.has_param("token") ? req.get_param_value("token") : std::string();
+    if (req.method != "GET" || req.path != "/" || token.empty()) {
+        res.status = 400;
+        res.set_content("Bad request: expected GET / with a token.", kTextType);
+        return std::nullopt;
+    }
+    // The hand-back is answered whole: a byte range asked for beside it
+    // would otherwise turn the answer into 206 or 416 while the token is
+    // taken. The request is the server's own object, read by its writer
+    // after this answer.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    res.status = 200;
+    res.set_content(kSignedInText, kTextType);
+    return token;
+}
+
 bool LoopbackTokenListener::Start(Done onDone) {
     if (server_) return false;
     server_ = std::make_unique<httplib::Server>();
@@ -33,15 +50,7 @@ bool LoopbackTokenListener::Start(Done onDone) {
     });
     // Every request passes here before routing, whatever its method or path.
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        const std::string token = req.has_param("token") ? req.get_param_value("token") : std::string();
-        if (req.method != "GET" || req.path != "/" || token.empty()) {
-            res.status = 400;
-            res.set_content("Bad request: expected GET / with a token.", kTextType);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        res.status = 200;
-        res.set_content(kSignedInText, kTextType);
-        Finish(token);
+        if (std::optional<std::string> token = Answer(req, res)) Finish(std::move(token));
         return httplib::Server::HandlerResponse::Handled;
     });
     boundPort_ = port == 0 ? server_->bind_to_any_port(kHost) : (server_->bind_to_port(kHost, port) ? port : -1);

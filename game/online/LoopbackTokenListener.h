@@ -19,6 +19,8 @@
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace game {
@@ -45,6 +47,11 @@ public:
     bool Start(Done onDone);
     bool waiting() const { return waiting_; }
     int boundPort() const { return boundPort_; }
+
+    // The answer to one request, written into `res`; the token when the
+    // request is the hand-back (GET "/" with a non-empty "token"), else none.
+    // The hand-back's answer is the whole text, whatever byte range was asked.
+    static std::optional<std::string> Answer(const httplib::Request& req, httplib::Response& res);
 
 private:
     void Finish(std::optional<std::string> token);

@@ -12,7 +12,6 @@
 #include "game/online/JsonHelper.h"
 #include "game/online/OnlineManager.h"
 #include "game/outfit/BagSwitcher.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/RefHolder.h"
 #include "game/ui/SkillPanelManager.h"
@@ -39,7 +38,7 @@ const Json& Need(const Json& map, const char* key) {
 }
 
 [[noreturn]] void WrongKind(const char* key, const Json& value, const char* kind) {
-    throw LoadStop(std::string("\"") + key + "\" is " + value.dump() + ", not " + kind);
+    throw LoadStop(std::string("\"") + key + "\" is " + JsonHelper::Shown(value) + ", not " + kind);
 }
 
 std::string NeedText(const Json& map, const char* key) {
@@ -98,7 +97,7 @@ std::vector<int>* PlayerData::BagList(std::string_view category) {
 
 void PlayerData::SetPlayerData(const Json& document) {
     if (!document.is_object()) {
-        engine::Log::Error("Player document is not a map; the profile is left as it was: " + document.dump());
+        engine::Log::Error("Player document is not a map; the profile is left as it was: " + JsonHelper::Shown(document));
         return;
     }
     try {

@@ -13,7 +13,6 @@
 #include "game/profile/PlayerData.h"
 #include "game/progress/PointInfo.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/ui/UIManager.h"
 #include "game/run/RefHolder.h"

@@ -17,7 +17,7 @@ int GameOverCal::PriceFor(float totalScore) {
 void GameOverCal::OnEnable() {
     const PointInfo* points = PointInfo::Instance();
     const float score = points ? points->totalScore : 0.f;
-    if (respawnAmount) respawnAmount->SetText("x" + std::to_string(PriceFor(score)));
+    if (respawnAmount) respawnAmount->SetText(std::string("x").append(std::to_string(PriceFor(score))));
 }
 
 }  // namespace game

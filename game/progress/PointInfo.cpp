@@ -1,5 +1,6 @@
 #include "game/progress/PointInfo.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -80,10 +81,16 @@ void PointInfo::Update() {
     const int life = playerInfo ? playerInfo->life : 0;
     if (player) totalScore = player->transform().position().z + static_cast<float>(addingPoint);
     const int64_t distance = RoundedDistance(totalScore);
-    if (coinDisplay && (!shown_ || coinCount != shownCoins_)) coinDisplay->SetText("Coin : " + std::to_string(coinCount));
-    if (heartDisplay && (!shown_ || life != shownLife_)) heartDisplay->SetText(std::to_string(life));
-    if (pointDisplay && (!shown_ || distance != shownDistance_))
-        pointDisplay->SetText("Distance: " + std::to_string(distance) + " M.");
+    // Composed in one reused buffer, so a steady frame does not allocate.
+    auto show = [this](engine::Label& label, const char* prefix, int64_t value, const char* suffix) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text_.assign(prefix).append(digits, end).append(suffix);
+        label.AssignText(text_);
+    };
+    if (coinDisplay && (!shown_ || coinCount != shownCoins_)) show(*coinDisplay, "Coin : ", coinCount, "");
+    if (heartDisplay && (!shown_ || life != shownLife_)) show(*heartDisplay, "", life, "");
+    if (pointDisplay && (!shown_ || distance != shownDistance_)) show(*pointDisplay, "Distance: ", distance, " M.");
     shown_ = true;
     shownCoins_ = coinCount;
     shownLife_ = life;

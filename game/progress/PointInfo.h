@@ -83,6 +83,7 @@ private:
     int shownCoins_ = 0;
     int shownLife_ = 0;
     int64_t shownDistance_ = 0;
+    std::string text_;  // reused: the distance changes every few frames
 };
 
 }  // namespace game

@@ -8,7 +8,6 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "game/effects/AudioManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
 

@@ -16,7 +16,6 @@
 #include "game/online/OnlineManager.h"
 #include "game/progress/SoundFxExtra.h"
 #include "game/progress/music.h"
-#include "game/run/NotBuiltYet.h"
 
 namespace game {
 

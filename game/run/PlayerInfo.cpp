@@ -11,7 +11,6 @@
 #include "engine/ui/Image.h"
 #include "game/profile/PlayerData.h"
 #include "game/run/CharacterTables.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
 #include "game/ui/UIManager.h"
 

@@ -15,7 +15,6 @@
 #include "game/effects/ParticlesManager.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/progress/SoundFxExtra.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"

@@ -4,6 +4,8 @@
 // the roadside explosions. Every hazard's root is tagged "Obstacle" and
 // carries its trigger volume, ready for the hit handler.
 #include <array>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,36 +135,157 @@ engine::PrefabPtr ShakeFall(const std::string& biome, engine::MaterialPtr a, eng
     });
 }
 
+// The running figures below are built facing +z with the road 0.5 below the
+// root. Each kind has its own outline so a player reads at a glance what is
+// coming: a low striped cat and cars with a roof light are hazards; tall
+// long-necked animals and a pickup run along harmlessly.
+constexpr float kGround = -0.5f;
+
+GameObject* Tilted(GameObject* go, const Vec3& degrees) {
+    go->transform().SetLocalRotation(engine::QuatFromEuler(degrees));
+    return go;
+}
+
+// Four legs (their tops at `hip` above the road) under a body box.
+void Legs(GameObject& at, float halfWidth, float halfLength, float hip, float thickness,
+          const engine::MaterialPtr& paint) {
+    int n = 0;
+    for (float x : {-halfWidth, halfWidth})
+        for (float z : {-halfLength, halfLength})
+            Shape("Leg" + std::to_string(n++), at, "Cube", Vec3(x, kGround + hip * 0.5f, z),
+                  Vec3(thickness, hip, thickness), paint);
+}
+
+// The hostile cat: long and low, its head forward, dark bands over the back.
+void Tiger(GameObject& at, const engine::MaterialPtr& fur, const engine::MaterialPtr& stripes) {
+    Legs(at, 0.3f, 0.55f, 0.5f, 0.22f, fur);
+    Shape("Body", at, "Cube", Vec3(0.f, 0.25f, 0.f), Vec3(0.75f, 0.55f, 1.5f), fur);
+    for (int i = 0; i < 3; ++i)
+        Shape("Stripe" + std::to_string(i), at, "Cube", Vec3(0.f, 0.26f, -0.45f + 0.45f * static_cast<float>(i)),
+              Vec3(0.78f, 0.58f, 0.12f), stripes);
+    Shape("Head", at, "Cube", Vec3(0.f, 0.42f, 0.95f), Vec3(0.6f, 0.5f, 0.5f), fur);
+    Shape("EarLeft", at, "Cube", Vec3(-0.2f, 0.72f, 0.9f), Vec3(0.14f, 0.14f, 0.1f), stripes);
+    Shape("EarRight", at, "Cube", Vec3(0.2f, 0.72f, 0.9f), Vec3(0.14f, 0.14f, 0.1f), stripes);
+    Tilted(Shape("Tail", at, "Cube", Vec3(0.f, 0.5f, -1.0f), Vec3(0.1f, 0.1f, 0.8f), stripes), Vec3(-35.f, 0.f, 0.f));
+}
+
+// A hoofed runner: long legs, a raised neck and head, a tail; antlers for the deer.
+void Grazer(GameObject& at, const engine::MaterialPtr& coat, const engine::MaterialPtr& mane, float build,
+            bool antlers) {
+    const float hip = 0.85f * build, body = 0.55f * build;
+    const float backY = kGround + hip + body;  // top of the back
+    Legs(at, 0.22f * build, 0.6f * build, hip, 0.14f * build, coat);
+    Shape("Body", at, "Cube", Vec3(0.f, kGround + hip + body * 0.5f, 0.f), Vec3(0.5f * build, body, 1.5f * build), coat);
+    Tilted(Shape("Neck", at, "Cube", Vec3(0.f, backY + 0.2f * build, 0.75f * build), Vec3(0.28f, 0.8f, 0.32f) * build,
+                 coat),
+           Vec3(30.f, 0.f, 0.f));
+    Shape("Head", at, "Cube", Vec3(0.f, backY + 0.55f * build, 1.05f * build), Vec3(0.28f, 0.3f, 0.6f) * build, coat);
+    Shape("Mane", at, "Cube", Vec3(0.f, backY + 0.25f * build, 0.62f * build), Vec3(0.1f, 0.7f, 0.12f) * build, mane);
+    Tilted(Shape("Tail", at, "Cube", Vec3(0.f, backY - 0.25f * build, -0.8f * build), Vec3(0.1f, 0.55f, 0.1f) * build,
+                 mane),
+           Vec3(-20.f, 0.f, 0.f));
+    if (antlers)
+        for (float side : {-1.f, 1.f})
+            Tilted(Shape(side < 0 ? "AntlerLeft" : "AntlerRight", at, "Cube",
+                         Vec3(0.12f * side, backY + 0.9f * build, 0.95f * build), Vec3(0.06f, 0.55f, 0.06f) * build,
+                         mane),
+                   Vec3(0.f, 0.f, -25.f * side));
+}
+
+enum class Car { Sedan, Police, Pickup };
+
+// A car on four wheels: body, cabin (a pickup's is a tall cab ahead of an open
+// bed), lamps at the front; the police car carries a red and blue light bar.
+void Motor(GameObject& at, Car kind, const engine::MaterialPtr& body, const engine::MaterialPtr& trim,
+           const engine::MaterialPtr& tyre, const engine::MaterialPtr& lamp, const engine::MaterialPtr& siren) {
+    const float wheel = 0.7f;
+    for (float x : {-0.95f, 0.95f})
+        for (float z : {-1.1f, 1.1f})
+            Tilted(Shape("Wheel", at, "Cylinder", Vec3(x, kGround + wheel * 0.5f, z), Vec3(wheel, 0.15f, wheel), tyre),
+                   Vec3(0.f, 0.f, 90.f));
+    const float sill = kGround + 0.3f, bodyHeight = 0.6f;
+    Shape("Body", at, "Cube", Vec3(0.f, sill + bodyHeight * 0.5f, 0.f), Vec3(1.9f, bodyHeight, 3.5f), body);
+    const float roofBase = sill + bodyHeight;
+    if (kind == Car::Pickup) {
+        Shape("Cab", at, "Cube", Vec3(0.f, roofBase + 0.45f, 0.75f), Vec3(1.8f, 0.9f, 1.3f), trim);
+        Shape("BedFloor", at, "Cube", Vec3(0.f, roofBase + 0.05f, -0.85f), Vec3(1.7f, 0.1f, 1.7f), tyre);
+    } else {
+        Shape("Cabin", at, "Cube", Vec3(0.f, roofBase + 0.27f, -0.2f), Vec3(1.6f, 0.55f, 1.8f), trim);
+    }
+    for (float x : {-0.65f, 0.65f})
+        Shape(x < 0 ? "LampLeft" : "LampRight", at, "Cube", Vec3(x, sill + 0.35f, 1.76f), Vec3(0.35f, 0.16f, 0.04f),
+              lamp);
+    if (kind == Car::Police)
+        for (float x : {-0.35f, 0.35f})
+            Shape(x < 0 ? "SirenRed" : "SirenBlue", at, "Cube", Vec3(x, roofBase + 0.63f, -0.2f),
+                  Vec3(0.6f, 0.18f, 0.3f), x < 0 ? siren : trim);
+}
+
+struct RunnerLooks {
+    engine::MaterialPtr tyre = Paint("Tyre", Color(0.08f, 0.08f, 0.09f));
+    engine::MaterialPtr lamp = Glow("Headlamp", Color(1.f, 0.95f, 0.7f));
+    engine::MaterialPtr sirenRed = Glow("SirenRed", Color(0.95f, 0.1f, 0.1f));
+    engine::MaterialPtr sirenBlue = Glow("SirenBlue", Color(0.15f, 0.3f, 1.f));
+
+    static engine::MaterialPtr Glow(const std::string& name, const Color& c) {
+        auto m = Paint(name, c);
+        m->SetColor("_EmissionColor", c * 0.6f);
+        return m;
+    }
+};
+
 // Running obstacles face +z as templates; the pool turns them to face the runner.
 engine::PrefabPtr Hostile(const std::string& name, const char* sound, engine::MaterialPtr a, engine::MaterialPtr b) {
     return engine::MakePrefab(name, [a, b, sound](GameObject& root) {
         root.SetTag("Obstacle");
         // Deep enough to hold both ray origins of the mover, so its own volume never blocks them.
         HazardVolume(root, Vec3(0.f, 0.75f, 0.f), Vec3(1.2f, 1.5f, 1.6f));
-        Variants(Holder(root), {Vec3(1.f, 1.2f, 1.6f), Vec3(1.2f, 1.4f, 1.4f)}, a, b);
+        Tiger(Holder(root), a, b);
         root.AddComponent<EnemyScript>();
         root.AddComponent<PlaySoundNearPlayer>()->animalName = sound;
     });
 }
 
-engine::PrefabPtr Vehicle(const std::string& name, const char* sound, float speed, bool hazard, engine::MaterialPtr a,
-                          engine::MaterialPtr b) {
-    return engine::MakePrefab(name, [a, b, sound, speed, hazard](GameObject& root) {
+// A runner on the road: a hazard (tagged, with a hit volume) or a harmless one (looks, motion and sound).
+engine::PrefabPtr Mover(const std::string& name, const char* sound, float speed, bool hazard, Vec3 volume,
+                        std::function<void(GameObject&)> look) {
+    return engine::MakePrefab(name, [sound, speed, hazard, volume, look](GameObject& root) {
         if (hazard) {
             root.SetTag("Obstacle");
-            HazardVolume(root, Vec3(0.f, 0.75f, 0.f), Vec3(2.f, 1.5f, 3.5f));
+            HazardVolume(root, Vec3(0.f, 0.75f, 0.f), volume);
         }
-        Variants(Holder(root), {Vec3(2.f, 1.4f, 3.5f), Vec3(1.8f, 1.6f, 3.f)}, a, b);
+        look(Holder(root));
         root.AddComponent<NoEnemyScript>()->moveSpeed = speed;
         root.AddComponent<PlaySoundNearPlayer>()->animalName = sound;
     });
+}
+
+engine::PrefabPtr Vehicle(const std::string& name, const char* sound, float speed, bool hazard, Car kind,
+                          engine::MaterialPtr a, engine::MaterialPtr b, const RunnerLooks& parts) {
+    return Mover(name, sound, speed, hazard, Vec3(2.f, 1.5f, 3.5f), [=](GameObject& at) {
+        Motor(at, kind, a, b, parts.tyre, parts.lamp, kind == Car::Police ? parts.sirenRed : parts.lamp);
+    });
+}
+
+engine::PrefabPtr Animal(const std::string& name, const char* sound, float speed, float build, bool antlers,
+                         engine::MaterialPtr coat, engine::MaterialPtr mane) {
+    return Mover(name, sound, speed, false, Vec3(0.f),
+                 [=](GameObject& at) { Grazer(at, coat, mane, build, antlers); });
 }
 
 engine::PrefabPtr Flier(engine::MaterialPtr a, engine::MaterialPtr b) {
     return engine::MakePrefab("UfoFlier", [a, b](GameObject& root) {
         root.SetTag("Obstacle");
         HazardVolume(root, Vec3(0.f), Vec3(3.f, 1.f, 3.f));
-        Variants(Holder(root), {Vec3(3.f, 0.8f, 3.f), Vec3(2.5f, 1.f, 2.5f)}, a, b, "Sphere");
+        GameObject& at = Holder(root);
+        // A flat saucer, a glowing dome on top and a ring of lights round its rim.
+        Shape("Hull", at, "Sphere", Vec3(0.f), Vec3(3.f, 0.6f, 3.f), a);
+        Shape("Dome", at, "Sphere", Vec3(0.f, 0.3f, 0.f), Vec3(1.3f, 0.9f, 1.3f), b);
+        for (int i = 0; i < 6; ++i) {
+            const float angle = static_cast<float>(i) * 1.0471976f;  // 60 degrees
+            Shape("Light" + std::to_string(i), at, "Sphere", Vec3(1.35f * std::cos(angle), 0.f, 1.35f * std::sin(angle)),
+                  Vec3(0.25f), b);
+        }
         root.AddComponent<FlyingEnemyScript>();
         root.AddComponent<PlaySoundNearPlayer>()->animalName = "UFO";
     });
@@ -201,21 +324,23 @@ void buildObstacles(GameSceneBuilder& b) {
     auto paintRed = Paint("CarRed", Color(0.80f, 0.10f, 0.10f));
     auto paintWhite = Paint("CarWhite", Color(0.92f, 0.92f, 0.95f));
     auto paintBlue = Paint("PoliceBlue", Color(0.10f, 0.20f, 0.70f));
+    const RunnerLooks parts;
     running->R_obstalces = {
         Hostile("RunningTiger", "Tiger", fur, stripes),
-        Vehicle("RunningCar", "Car1", 9.f, true, paintRed, paintWhite),
-        Vehicle("RunningPolice", "Police", 10.f, true, paintBlue, paintWhite),
+        Vehicle("RunningCar", "Car1", 9.f, true, Car::Sedan, paintRed, paintWhite, parts),
+        Vehicle("RunningPolice", "Police", 10.f, true, Car::Police, paintBlue, paintWhite, parts),
     };
-    flying->flying_obs = {Flier(Paint("UfoHull", Color(0.6f, 0.65f, 0.7f)), Paint("UfoGlow", Color(0.3f, 0.9f, 0.4f)))};
+    flying->flying_obs = {
+        Flier(Paint("UfoHull", Color(0.6f, 0.65f, 0.7f)), RunnerLooks::Glow("UfoGlow", Color(0.3f, 0.9f, 0.4f)))};
 
     // Harmless: no trigger volume, only their looks, motion and sound.
     auto* spawner = b.Create("RunningNoEnemy", root)->AddComponent<RunningNoEnemy>();
     auto coat = Paint("HorseCoat", Color(0.45f, 0.28f, 0.15f));
     auto deer = Paint("DeerCoat", Color(0.70f, 0.50f, 0.30f));
     spawner->runnerTemplates = {
-        Vehicle("Horse", "Horse", 7.f, false, coat, deer),
-        Vehicle("Deer", "Deer", 7.f, false, deer, coat),
-        Vehicle("Car2", "Car2", 8.f, false, paintWhite, paintRed),
+        Animal("Horse", "Horse", 7.f, 1.f, false, coat, Paint("HorseMane", Color(0.15f, 0.10f, 0.07f))),
+        Animal("Deer", "Deer", 7.f, 0.85f, true, deer, Paint("Antler", Color(0.90f, 0.85f, 0.75f))),
+        Vehicle("Car2", "Car2", 8.f, false, Car::Pickup, paintWhite, paintRed, parts),
     };
     b.Create("RandomExplosion", root)->AddComponent<RandomExplosion>();
 

@@ -34,7 +34,6 @@
 #include "game/online/OnlineManager.h"
 #include "game/pickups/RainbowEffectUI.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PassiveShootButton.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"

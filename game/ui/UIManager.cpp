@@ -20,7 +20,6 @@
 #include "engine/l10n/Localization.h"
 #include "engine/services/ServiceSettings.h"
 #include "game/outfit/BagSwitcher.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/ui/LocalizedLabel.h"
 #include "game/ui/SkillPanelManager.h"
 #include "game/ui/UiShared.h"

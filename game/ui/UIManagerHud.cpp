@@ -18,7 +18,6 @@
 #include "game/profile/ItemData.h"
 #include "game/effects/AudioManager.h"
 #include "game/progress/PointInfo.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiShared.h"
 
@@ -120,7 +119,7 @@ void UIManager::StartRedScreen() {
 }
 
 void UIManager::ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop) {
-    ui::SetText(coinText, "+" + std::to_string(coinDrop) + " Coins");
+    ui::SetText(coinText, std::string("+").append(std::to_string(coinDrop)).append(" Coins"));
     const bool creditMode = creditDrop != 0;
     if (creditMode) ui::SetText(coinText, std::to_string(creditDrop) + (creditDrop == 1 ? " Diamond" : " Diamonds"));
     ui::Show(UICredit, creditMode);
@@ -159,7 +158,7 @@ void UIManager::ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop) {
             engine::Log::Warning("⚠️ ไอเทม " + std::to_string(itemIdDrop) + " ไม่มีรูปที่ใช้ได้");
         }
         if (copy) engine::Destroy(copy);
-        ui::SetText(itemDropText, "+" + DropName(itemIdDrop));
+        ui::SetText(itemDropText, std::string("+").append(DropName(itemIdDrop)));
     } else {
         ui::Show(background, true);
         ui::Show(backgroundWithItem, false);

@@ -34,7 +34,7 @@ void YesNoDialog::Show(const std::string& question, std::function<void()> yesAct
                        int price) {
     ui::SetText(questionText, question);
     if (price != 0) {
-        ui::SetText(priceText, "+" + std::to_string(price));
+        ui::SetText(priceText, std::string("+").append(std::to_string(price)));
         ui::Show(diamondImage, true);
     } else {
         ui::SetText(priceText, "");

@@ -35,6 +35,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/scenes/Scenes.h"
 #include "game/track/LightingManager.h"
+#include "game/ui/ShadowToggle.h"
 #include "tests/desktop/UnderXvfb.h"
 
 namespace {
@@ -297,8 +298,9 @@ TEST_F(GameView, TheSkyIsDarkAtNightAndMeetsTheFogAtTheHorizon) {
     EXPECT_LE(brightness[1], 0.5f * brightness[0]) << "noon " << brightness[0] << ", night " << brightness[1];
 }
 
-// The sun's shadow setting: the ground where the runner's chest throws its
-// shadow, beside its feet, is at least 20% darker with the shadows on.
+// The sun's shadow setting, switched as the video settings switch it
+// ("ShadowOn"): the ground where the runner's chest throws its shadow, beside
+// its feet, is at least 20% darker with the shadows on.
 TEST_F(GameView, TheSunsShadowDarkensTheGroundBesideTheRunnersFeet) {
     if (rerun_) return;
     StepTo(10.0);
@@ -307,8 +309,9 @@ TEST_F(GameView, TheSunsShadowDarkensTheGroundBesideTheRunnersFeet) {
     lighting->IsDayCycleOn = false;
     lighting->TimeOfDay = 10.f;
     Step(kDt);
-    engine::Light* sun = engine::Shading::SceneLighting(Rs()).sunLight;
-    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(engine::Shading::SceneLighting(Rs()).sunLight, nullptr);
+    auto* setting = engine::FindObjectOfType<game::ShadowToggle>(true);
+    ASSERT_NE(setting, nullptr);
     const engine::Transform* chest = nullptr;
     for (engine::Renderer* r : Rs().renderers())
         if (auto* skin = dynamic_cast<engine::SkinnedMeshRenderer*>(r); skin && r->isActiveAndEnabled() && HasTaggedAncestor(*r, "Player"))
@@ -322,7 +325,8 @@ TEST_F(GameView, TheSunsShadowDarkensTheGroundBesideTheRunnersFeet) {
     const Vec3 ground = c + dir * (c.y / -dir.y);
     float mean[2] = {};
     for (int on = 0; on < 2; ++on) {
-        sun->shadows = on ? engine::LightShadows::Hard : engine::LightShadows::None;
+        setting->SetShadow(on == 1);
+        ASSERT_EQ(engine::Prefs::GetInt("ShadowOn", -1), on);
         const engine::PngImage img = Draw();
         const Vec3 sp = Screen(ground, img);
         ASSERT_TRUE(sp.x > 3 && sp.y > 3 && sp.x < img.width - 3 && sp.y < img.height - 3) << "the shadow's place is off screen";

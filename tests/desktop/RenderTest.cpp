@@ -20,6 +20,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "tests/desktop/UnderXvfb.h"
@@ -66,6 +67,33 @@ protected:
         Shader::SetGlobalFloat("_Backward_Strength", 0.f);
         world_.reset();
         platform.Close();
+    }
+
+    // A grey ground plane, a blue unit box 0.6 above it at the origin, the
+    // given ambient light and a post-processing volume with its
+    // ambient-occlusion effect off; the camera looks down on them from the front.
+    PostProcessVolume* BoxAboveGround(const Color& ambient) {
+        World& world = *world_;
+        camera->transform().SetPosition(Vec3(0.f, 6.f, -6.f));
+        camera->transform().SetRotation(QuatFromEuler(Vec3(40.f, 0.f, 0.f)));
+        auto paint = [](const Color& c) {
+            auto m = Material::Make();
+            m->SetColor(c);
+            return m;
+        };
+        GameObject* ground = world.CreateGameObject("Ground");
+        ground->AddComponent<MeshFilter>()->meshName = "Plane";
+        ground->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.8f, 0.8f, 0.8f)));
+        GameObject* box = world.CreateGameObject("Box");
+        box->transform().SetPosition(Vec3(0.f, 1.1f, 0.f));
+        box->AddComponent<MeshFilter>()->meshName = "Cube";
+        box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
+        RenderSettings::SetAmbientLight(ambient);
+        auto* volume = world.CreateGameObject("PostProcess")->AddComponent<PostProcessVolume>();
+        volume->profile = std::make_shared<PostProcessProfile>();
+        volume->profile->ambientOcclusion = std::make_shared<AmbientOcclusionSettings>();
+        volume->ambientOcclusion()->enabled = false;
+        return volume;
     }
 
     DesktopPlatform platform;
@@ -193,23 +221,9 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
 TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
     if (rerun_) return;
     World& world = *world_;
-    camera->transform().SetPosition(Vec3(0.f, 6.f, -6.f));
-    camera->transform().SetRotation(QuatFromEuler(Vec3(40.f, 0.f, 0.f)));
-    auto paint = [](const Color& c) {
-        auto m = Material::Make();
-        m->SetColor(c);
-        return m;
-    };
-    GameObject* ground = world.CreateGameObject("Ground");
-    ground->AddComponent<MeshFilter>()->meshName = "Plane";
-    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.8f, 0.8f, 0.8f)));
-    GameObject* box = world.CreateGameObject("Box");
-    box->transform().SetPosition(Vec3(0.f, 1.1f, 0.f));  // 0.6 above the ground
-    box->AddComponent<MeshFilter>()->meshName = "Cube";
-    box->AddComponent<MeshRenderer>()->SetSharedMaterial(paint(Color(0.2f, 0.3f, 0.8f)));
-    RenderSettings::SetAmbientLight(Color(0.8f, 0.8f, 0.8f));
+    PostProcessVolume* volume = BoxAboveGround(Color(0.8f, 0.8f, 0.8f));
     auto brightness = [&](bool on, const Vec3& at) {
-        RenderSettings::SetAmbientOcclusion(on);
+        volume->ambientOcclusion()->enabled = on;
         world.Step(1.0 / 60.0);
         platform.scene().Draw(world, platform.width(), platform.height());
         PngImage img;
@@ -224,7 +238,51 @@ TEST_F(DesktopRender, AmbientOcclusionDarkensTheGroundUnderAndBesideABox) {
     EXPECT_LE(on, 0.85f * off) << "beside the box: off " << off << ", on " << on;
     EXPECT_TRUE(platform.scene().lastContactShade());
     EXPECT_NEAR(brightness(true, open), brightness(false, open), 0.01f) << "open ground is not darkened";
-    RenderSettings::SetAmbientOcclusion(false);
+}
+
+// Each shadowing light's map darkens the ground where a box above it blocks
+// that light, alone or together with the other light's and the contact shade.
+TEST_F(DesktopRender, EachLightsShadowDarkensTheGroundBehindABox) {
+    if (rerun_) return;
+    World& world = *world_;
+    PostProcessVolume* volume = BoxAboveGround(Color(0.3f, 0.3f, 0.3f));
+    // Both lights shine down and towards the camera: the box's shadow falls on
+    // the ground in front of it, which the camera sees.
+    Light* sun = world.FindObjectOfType<Light>();
+    ASSERT_NE(sun, nullptr);
+    Light* lights[2] = {sun, world.CreateGameObject("Moon")->AddComponent<Light>()};
+    for (Light* l : lights) l->transform().SetRotation(QuatFromEuler(Vec3(135.f, 0.f, 0.f)));
+    const Vec3 behind(0.f, 0.f, -1.5f);
+
+    struct Case {
+        const char* name;
+        bool sun, moon, contact;
+    };
+    for (const Case& c : {Case{"sun", true, false, false}, Case{"moon", false, true, false},
+                          Case{"both, contact shade on", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool casts[2] = {c.sun, c.moon};
+        // A light that casts no shadow here is dim, so the other's shadow shows.
+        for (int i = 0; i < 2; ++i) lights[i]->intensity = casts[i] ? 1.f : 0.3f;
+        volume->ambientOcclusion()->enabled = c.contact;
+        float brightness[2] = {};
+        for (int on = 0; on < 2; ++on) {
+            for (int i = 0; i < 2; ++i)
+                lights[i]->shadows = on && casts[i] ? LightShadows::Hard : LightShadows::None;
+            world.Step(1.0 / 60.0);
+            platform.scene().Draw(world, platform.width(), platform.height());
+            PngImage img;
+            ASSERT_TRUE(platform.ReadFrame(&img));
+            const Vec3 sp =
+                camera->WorldToScreenPoint(behind, Vec2(static_cast<float>(img.width), static_cast<float>(img.height)));
+            const Color px = Pixel(img, static_cast<int>(sp.x), static_cast<int>(sp.y));
+            brightness[on] = (px.r + px.g + px.b) / 3.f;
+            for (int i = 0; on && i < 2; ++i)
+                EXPECT_EQ(platform.scene().lastShadowStrength(i) > 0.f, casts[i]) << "light " << i;
+        }
+        EXPECT_EQ(platform.scene().lastContactShade(), c.contact);
+        EXPECT_LE(brightness[1], 0.8f * brightness[0]) << "without shadows " << brightness[0] << ", with " << brightness[1];
+    }
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {
         World world;
         world.MakeCurrent();
         GameObject *panel = nullptr, *button = nullptr, *english = nullptr, *thai = nullptr, *rich = nullptr,
-                   *plainBold = nullptr;
+                   *plainBold = nullptr, *counter = nullptr;
         world.BuildScene("ui-draw", [&](World&) {
             GameObject* cam = CreateGameObject("Camera");
             auto* camera = cam->AddComponent<Camera>();
@@ -191,6 +191,7 @@ TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {
             thai = label("Thai", 1, kThai);
             rich = label("Rich", 2, "<b>Bold</b> <color=#FF0000>Red</color>");
             plainBold = label("PlainBold", 3, "Bold");
+            counter = label("Counter", 4, "Score 0");
         });
 
         const fs::path file = fs::temp_directory_path() / ("ui-draw-test-" + std::to_string(::getpid()) + ".png");
@@ -270,6 +271,37 @@ TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {
         const Ink plain = InkIn(img, BoxOf(RectTransform::ScreenRectOf(*plainBold), img), IsWhite);
         EXPECT_GT(plain.pixels, 60);
         EXPECT_GT(white.pixels, plain.pixels * 11 / 10) << "<b> draws heavier than plain text";
+
+        // A counter that changes every frame: its glyphs come from the atlas, so once
+        // the digits have been seen no frame uploads pixels or makes a texture.
+        auto* score = counter->GetComponent<Label>();
+        const TextRenderer& text = platform.ui().text();
+        long long uploadsAfterWarmUp = 0;
+        size_t pages = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            score->SetText("Score " + std::to_string(1000 + frame * 7));
+            world.Step(1.0 / 60.0);
+            if (frame == 119) platform.CaptureNextFrame(file);
+            platform.Present(world);
+            if (frame == 20) {  // every digit has been drawn by now
+                uploadsAfterWarmUp = text.textureUploads();
+                pages = text.atlasPages();
+            }
+        }
+        EXPECT_EQ(text.textureUploads(), uploadsAfterWarmUp) << "a changing counter uploaded text pixels";
+        EXPECT_EQ(text.atlasPages(), pages);
+        ASSERT_TRUE(Png::Read(file, &img, &error)) << error;
+        fs::remove(file);
+        const Box cb = BoxOf(RectTransform::ScreenRectOf(*counter), img);
+        const Ink digits = InkIn(img, cb, IsWhite);
+        EXPECT_GT(digits.pixels, 150) << "the counter drawn from the atlas";
+        int shapedWidth = 0, shapedHeight = 0;
+        TTF_Font* font = TTF_OpenFont(TextRenderer::FindFont().c_str(), kFontPx);
+        ASSERT_NE(font, nullptr);
+        TTF_SizeUTF8(font, "Score 1833", &shapedWidth, &shapedHeight);
+        TTF_CloseFont(font);
+        EXPECT_NEAR(digits.right - digits.left, shapedWidth, 0.12f * static_cast<float>(shapedWidth))
+            << "the glyphs stand side by side as wide as the text shaped whole";
     }
     platform.Close();
 }

@@ -3,23 +3,18 @@
 // file is the old or the new version byte for byte, and the game starts from
 // it with that version's music volume.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/KillChild.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 
@@ -32,13 +27,6 @@ constexpr int kKills = 200;
 constexpr int kFiller = 4000;  // entries besides the volume: a write of some 300 KB
 constexpr float kOldVolume = 0.3f, kNewVolume = 0.7f;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Makes the store one version: the music volume and its own filler entries.
 void FillVersion(bool newVersion) {
     engine::Prefs::DeleteAll();
@@ -47,14 +35,13 @@ void FillVersion(bool newVersion) {
     for (int i = 0; i < kFiller; ++i) engine::Prefs::SetString(prefix + std::to_string(i), std::string(40, 'v'));
 }
 
-// The child: loads the old version, tells the parent, writes the new one and exits.
-[[noreturn]] void RewriteInChild(const fs::path& file, int readyFd) {
+// The child: loads the old version, tells the parent, writes the new one.
+int RewriteInChild(const fs::path& file, int readyFd) {
     engine::Log::SetStderr(false);
     engine::Prefs::Load(file);
     FillVersion(true);
-    const char ready = 'r';
-    if (::write(readyFd, &ready, 1) != 1) ::_exit(3);
-    ::_exit(engine::Prefs::Save() ? 0 : 4);
+    if (!e2e::SignalReady(readyFd)) return 3;
+    return engine::Prefs::Save() ? 0 : 4;
 }
 
 class PrefsCrashSafetyTest : public ::testing::Test {
@@ -78,45 +65,17 @@ protected:
         engine::Prefs::Load(file_);
         FillVersion(newVersion);
         EXPECT_TRUE(engine::Prefs::Save());
-        return ReadAll(file_);
+        return e2e::ReadAll(file_);
     }
 
-    // Starts a child rewriting the old version; kills it `delay` after it is
-    // ready (when it has not finished by then; no delay: let it finish).
-    // Returns the microseconds from ready to its end.
     long long RewriteAndKillAfter(std::optional<std::chrono::microseconds> delay, bool* killed) {
-        int fds[2];
-        EXPECT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            RewriteInChild(file_, fds[1]);
-        }
-        ::close(fds[1]);
-        char ready = 0;
-        EXPECT_EQ(::read(fds[0], &ready, 1), 1);
-        ::close(fds[0]);
-        const auto start = std::chrono::steady_clock::now();
-        if (delay) {
-            std::this_thread::sleep_for(*delay);
-            ::kill(pid, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        *killed = WIFSIGNALED(status);
-        if (!*killed) {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "the child could not save";
-        }
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        return e2e::RunChildAndKillAfter([this](int readyFd) { return RewriteInChild(file_, readyFd); }, delay,
+                                         killed);
     }
 
-    // The runner with this data folder: exit 0, and the music volume it read.
+    // The runner with this data folder: the music volume it read.
     float GameMusicVolume() {
-        const fs::path dump = dir_ / "dump.json";
-        const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 0.05 --data-dir " +
-                                file_.parent_path().string() + " --dump " + dump.string() + " 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        const Json d = Json::parse(ReadAll(dump), nullptr, false);
+        const Json d = e2e::GameDumpFrom(file_.parent_path(), dir_ / "dump.json");
         if (d.is_discarded() || !d.contains("audio") || !d["audio"]["musicVolume"].is_number()) {
             ADD_FAILURE() << "no music volume in the dump";
             return -1.f;
@@ -140,7 +99,7 @@ TEST_F(PrefsCrashSafetyTest, KilledWriteLeavesTheOldOrTheNewVersionAndTheGameSta
         WriteVersion(false);
         writeMicros = std::max(writeMicros, RewriteAndKillAfter(std::nullopt, &killed));
         ASSERT_FALSE(killed);
-        ASSERT_EQ(ReadAll(file_), newText);
+        ASSERT_EQ(e2e::ReadAll(file_), newText);
     }
 
     std::mt19937 rng(20261227);
@@ -150,7 +109,7 @@ TEST_F(PrefsCrashSafetyTest, KilledWriteLeavesTheOldOrTheNewVersionAndTheGameSta
         SCOPED_TRACE(k);
         WriteVersion(false);
         RewriteAndKillAfter(std::chrono::microseconds(delay(rng)), &killed);
-        const std::string text = ReadAll(file_);
+        const std::string text = e2e::ReadAll(file_);
         const bool isOld = text == oldText, isNew = text == newText;
         ASSERT_TRUE(isOld || isNew) << "a mix of " << text.size() << " bytes";
         sawOld += isOld;

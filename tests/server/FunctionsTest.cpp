@@ -47,6 +47,20 @@ TEST_F(FunctionsTest, ANewProfileHoldsEveryDocumentKeyAndTheWelcomeCoins) {
                     {"clothItemIds", Json::array()}}));
 }
 
+// The board is rebuilt from the stored rows; a damaged row is left out, the
+// others keep their order and the document stays readable.
+TEST_F(FunctionsTest, TheLeaderboardLeavesOutADamagedRow) {
+    const std::string alice = NewPlayer("Alice");
+    NewPlayer("Bob");
+    services->store().db().Exec("UPDATE leaderboard_rows SET row = '{\"username\": \"Al' WHERE uid = '" + alice + "'");
+    NewPlayer("Cleo");
+    auto board = services->store().GetDocument("New_Leaderboard", "LeaderboardList");
+    ASSERT_TRUE(board);
+    ASSERT_EQ((*board)["players"].size(), 2u) << board->dump();
+    EXPECT_EQ((*board)["players"][0]["username"], "Bob");
+    EXPECT_EQ((*board)["players"][1]["username"], "Cleo");
+}
+
 TEST_F(FunctionsTest, RefusedCallsChangeNothingAndComeBackInTheShapesTheClientReads) {
     const std::string alice = NewPlayer("Alice");
     const std::string bob = NewPlayer("Bob");
@@ -158,7 +172,7 @@ TEST_F(FunctionsTest, NamesAreTrimmedBoundedAndUnique) {
     int n = 0;
     for (const auto& c : cases) {
         services->SignOut();
-        ASSERT_TRUE(SignUp("p" + std::to_string(n++) + "@example.org", "secret1").ok());
+        ASSERT_TRUE(SignUp(std::string("p").append(std::to_string(n++)).append("@example.org"), "secret1").ok());
         const std::string before = Snapshot();
         auto r = Call("createPlayerData", Json{{"username", c.name}});
         EXPECT_EQ(r.ok(), c.accepted) << "'" << c.name << "' " << FirstMessage(r);

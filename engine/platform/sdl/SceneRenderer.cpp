@@ -55,8 +55,15 @@ void main() {
 }
 )";
 
+// The lit program comes in variants, one per set of the features below that
+// are on this frame, chosen by #define lines after the version line: a
+// software rasteriser runs both sides of a branch for every fragment, so a
+// feature that is off must not be compiled in (the shadow and contact taps are
+// most of the fragment's cost).
+constexpr const char* kLitFeatures[] = {"SUN_SHADOW", "MOON_SHADOW", "CONTACT_SHADE"};
+
 // Shading::kGlsl goes between the header and the body.
-constexpr const char* kLitFragmentHead = R"(#version 330 core
+constexpr const char* kLitFragmentHead = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in float vDistance;
@@ -121,9 +128,19 @@ float ContactShade() {
 }
 void main() {
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uSunDir), 0.0) * (1.0 - Shadow(0, n, uSunDir));
-    float moon = max(dot(n, -uMoonDir), 0.0) * (1.0 - Shadow(1, n, uMoonDir));
-    vec3 lit = ToLinear(uColor.rgb) * (uAmbient * (1.0 - ContactShade()) + uSunColor * diffuse + uMoonColor * moon) + ToLinear(uEmission);
+    float sunLit = 1.0, moonLit = 1.0, contact = 0.0;
+#if SUN_SHADOW
+    sunLit -= Shadow(0, n, uSunDir);
+#endif
+#if MOON_SHADOW
+    moonLit -= Shadow(1, n, uMoonDir);
+#endif
+#if CONTACT_SHADE
+    contact = ContactShade();
+#endif
+    float diffuse = max(dot(n, -uSunDir), 0.0) * sunLit;
+    float moon = max(dot(n, -uMoonDir), 0.0) * moonLit;
+    vec3 lit = ToLinear(uColor.rgb) * (uAmbient * (1.0 - contact) + uSunColor * diffuse + uMoonColor * moon) + ToLinear(uEmission);
     vec3 c = ToDisplay(lit);
     float f = 1.0;
     if (uFogMode == 1) f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
@@ -211,17 +228,36 @@ void SceneRenderer::Release() {
     for (Target& t : targets_) FreeTarget(t);
     targets_.clear();
     shadowFbo_ = shadowTex_[0] = shadowTex_[1] = shadowTex_[2] = 0;
-    lit_.Release();
+    for (LitProgram& lit : lit_) lit.program.Release();
     sky_.Release();
     depth_.Release();
     ready_ = false;
 }
 
 bool SceneRenderer::Init(std::string* error) {
-    const std::string litFragment = std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
-    if (!lit_.Build(kLitVertex, litFragment.c_str(), error) || !sky_.Build(kSkyVertex, kSkyFragment, error) ||
-        !depth_.Build(kLitVertex, kDepthFragment, error))
-        return false;
+    for (int variant = 0; variant < kLitVariants; ++variant) {
+        std::string fragment = "#version 330 core\n";
+        for (int f = 0; f < 3; ++f)
+            fragment += std::string("#define ") + kLitFeatures[f] + ((variant >> f) & 1 ? " 1\n" : " 0\n");
+        fragment += std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
+        LitProgram& lit = lit_[variant];
+        if (!lit.program.Build(kLitVertex, fragment.c_str(), error)) return false;
+        const GlProgram& p = lit.program;
+        // A uniform only a left-out feature reads is dropped (-1): setting it does nothing.
+        lit.u = {p.Uniform("uViewProj"), p.Uniform("uCamPos"), p.Uniform("uBend"), p.Uniform("uColor"),
+                 p.Uniform("uEmission"), p.Uniform("uSunDir"), p.Uniform("uSunColor"), p.Uniform("uAmbient"),
+                 p.Uniform("uFogMode"), p.Uniform("uFogParams"), p.Uniform("uFogColor"), p.Uniform("uExposure"),
+                 p.Uniform("uMoonDir"), p.Uniform("uMoonColor"), {p.Uniform("uLightViewProj[0]"), p.Uniform("uLightViewProj[1]")},
+                 {p.Uniform("uShadowStrength[0]"), p.Uniform("uShadowStrength[1]")}, p.Uniform("uAboveViewProj"),
+                 p.Uniform("uContact")};
+        // The depth maps sit on fixed texture units: 1 sun, 2 moon, 3 the view from above.
+        glUseProgram(p.id());
+        glUniform1i(p.Uniform("uShadowMap[0]"), 1);
+        glUniform1i(p.Uniform("uShadowMap[1]"), 2);
+        glUniform1i(p.Uniform("uAboveMap"), 3);
+    }
+    glUseProgram(0);
+    if (!sky_.Build(kSkyVertex, kSkyFragment, error) || !depth_.Build(kLitVertex, kDepthFragment, error)) return false;
     depthViewProj_ = depth_.Uniform("uViewProj");
     depthCamPos_ = depth_.Uniform("uCamPos");
     depthBend_ = depth_.Uniform("uBend");
@@ -249,12 +285,6 @@ bool SceneRenderer::Init(std::string* error) {
         *error = "the driver cannot render shadow maps (depth framebuffer incomplete)";
         return false;
     }
-    u_ = {lit_.Uniform("uViewProj"), lit_.Uniform("uCamPos"), lit_.Uniform("uBend"),
-          lit_.Uniform("uColor"),    lit_.Uniform("uEmission"),  lit_.Uniform("uSunDir"), lit_.Uniform("uSunColor"),
-          lit_.Uniform("uAmbient"),  lit_.Uniform("uFogMode"),   lit_.Uniform("uFogParams"), lit_.Uniform("uFogColor"), lit_.Uniform("uExposure"), lit_.Uniform("uMoonDir"),
-          lit_.Uniform("uMoonColor"), lit_.Uniform("uShadowMap"), lit_.Uniform("uLightViewProj"),
-          lit_.Uniform("uShadowStrength"), lit_.Uniform("uAboveMap"), lit_.Uniform("uAboveViewProj"),
-          lit_.Uniform("uContact")};
     skyInvViewProj_ = sky_.Uniform("uInvViewProj");
     skyTop_ = sky_.Uniform("uTop");
     skyBottom_ = sky_.Uniform("uBottom");
@@ -586,36 +616,37 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         if (target_ != 0) shadowStrength_[i] = 0.f;
         if (shadowStrength_[i] > 0.f) ShadowPass(i, lightDir[i], camPos, cam->transform().forward(), Vec2(side, back));
     }
-    contact_ = s.ambientOcclusion && target_ == 0;
+    contact_ = RenderSettings::ambientOcclusion(s) && target_ == 0;
     if (contact_) ShadowPass(kAboveMap, Vec3(0.f, -1.f, 0.f), camPos, cam->transform().forward(), Vec2(side, back));
     glViewport(0, 0, width, height);
 
-    glUseProgram(lit_.id());
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(u_.moonDir, light.moonDir.x, light.moonDir.y, light.moonDir.z);
-    glUniform3f(u_.moonColor, light.moon.r, light.moon.g, light.moon.b);
-    glUniformMatrix4fv(u_.lightViewProj, 2, GL_FALSE, glm::value_ptr(lightViewProj_[0]));
-    glUniform1fv(u_.shadowStrength, 2, shadowStrength_);
-    const GLint units[2] = {1, 2};
-    glUniform1iv(u_.shadowMap, 2, units);
-    glUniform1i(u_.aboveMap, 3);
-    glUniformMatrix4fv(u_.aboveViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_[kAboveMap]));
-    glUniform1f(u_.contact, contact_ ? kContactStrength : 0.f);
+    const int variant = (shadowStrength_[0] > 0.f ? 1 : 0) | (shadowStrength_[1] > 0.f ? 2 : 0) | (contact_ ? 4 : 0);
+    const LitUniforms& u = lit_[variant].u;
+    glUseProgram(lit_[variant].program.id());
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(u.moonDir, light.moonDir.x, light.moonDir.y, light.moonDir.z);
+    glUniform3f(u.moonColor, light.moon.r, light.moon.g, light.moon.b);
+    for (int i = 0; i < 2; ++i) {
+        glUniformMatrix4fv(u.lightViewProj[i], 1, GL_FALSE, glm::value_ptr(lightViewProj_[i]));
+        glUniform1f(u.shadowStrength[i], shadowStrength_[i]);
+    }
+    glUniformMatrix4fv(u.aboveViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_[kAboveMap]));
+    glUniform1f(u.contact, contact_ ? kContactStrength : 0.f);
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE1 + i);
         glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
     }
     glActiveTexture(GL_TEXTURE0);
-    glUniform3f(u_.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform2f(u_.bend, side, back);
-    glUniform3f(u_.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
-    glUniform3f(u_.sunColor, light.sun.r, light.sun.g, light.sun.b);
-    glUniform3f(u_.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-    glUniform1f(u_.exposure, Shading::kExposure);
+    glUniform3f(u.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform2f(u.bend, side, back);
+    glUniform3f(u.sunDir, light.sunDir.x, light.sunDir.y, light.sunDir.z);
+    glUniform3f(u.sunColor, light.sun.r, light.sun.g, light.sun.b);
+    glUniform3f(u.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform1f(u.exposure, Shading::kExposure);
     int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
-    glUniform1i(u_.fogMode, fogMode);
-    glUniform3f(u_.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
-    glUniform3f(u_.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    glUniform1i(u.fogMode, fogMode);
+    glUniform3f(u.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
+    glUniform3f(u.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -626,8 +657,8 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         const GpuMesh& g = meshes_[d.mesh];
         glBindVertexArray(g.vao);
         BindInstances(b.firstInstance);
-        glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-        glUniform3f(u_.emission, d.emission.r, d.emission.g, d.emission.b);
+        glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
+        glUniform3f(u.emission, d.emission.r, d.emission.g, d.emission.b);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
         ++drawCalls_;
     }

@@ -135,7 +135,17 @@ private:
     void AddItem(const Mesh* mesh, const class Material* material, const Mat4& toWorld, const Vec3& camPos);
     void DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom);
 
-    GlProgram lit_;
+    struct LitUniforms {
+        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure, moonDir,
+            moonColor, lightViewProj[2], shadowStrength[2], aboveViewProj, contact;
+    };
+    struct LitProgram {
+        GlProgram program;
+        LitUniforms u{};
+    };
+    // Indexed by feature bits: 1 the sun's shadow, 2 the moon's, 4 the contact shade.
+    static constexpr int kLitVariants = 8;
+    LitProgram lit_[kLitVariants];
     GlProgram sky_;
     GlProgram depth_;
     GLuint shadowFbo_ = 0;
@@ -160,11 +170,6 @@ private:
     bool batching_ = true;
     bool ready_ = false;
 
-    struct LitUniforms {
-        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure, moonDir,
-            moonColor, shadowMap, lightViewProj, shadowStrength,
-            aboveMap, aboveViewProj, contact;
-    } u_{};
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
 };
 

@@ -26,6 +26,27 @@ bool HasThai(std::string_view s) {
     return false;
 }
 
+// Decodes one UTF-8 code point at i and moves i past it; bad bytes read as U+FFFD.
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((b(i + static_cast<size_t>(k)) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b(i + static_cast<size_t>(k)) & 0x3Fu);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
 }  // namespace
 
 TextRenderer::~TextRenderer() { Release(); }
@@ -56,16 +77,73 @@ bool TextRenderer::Init(std::string* error) {
 }
 
 void TextRenderer::Release() {
-    for (auto& [k, b] : blocks_) Free(b);
     blocks_.clear();
+    glyphs_.clear();
+    if (!pages_.empty()) glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
+    pages_.clear();
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
     fonts_.clear();
 }
 
-void TextRenderer::Free(TextBlock& b) {
-    for (auto& r : b.runs)
-        if (r.texture) glDeleteTextures(1, &r.texture);
-    b.runs.clear();
+void TextRenderer::ResetAtlas() {
+    blocks_.clear();
+    glyphs_.clear();
+    // Keep the first page and start filling it again; the others go.
+    if (pages_.size() > 1) glDeleteTextures(static_cast<GLsizei>(pages_.size() - 1), pages_.data() + 1);
+    pages_.resize(std::min<size_t>(pages_.size(), 1));
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+    full_ = false;
+}
+
+bool TextRenderer::Place(SDL_Surface* surface, TextRun* run) {
+    constexpr int kPad = 1;  // a clear pixel between neighbours, so linear filtering does not bleed
+    const int w = surface->w + kPad, h = surface->h + kPad;
+    if (w > kAtlasSize || h > kAtlasSize) {
+        Log::Warning("text: a run is wider than the text atlas; it is not drawn");
+        return true;  // not an atlas overflow: starting again would not help
+    }
+    if (shelfX_ + w > kAtlasSize) {  // next shelf
+        shelfY_ += shelfHeight_;
+        shelfX_ = shelfHeight_ = 0;
+    }
+    if (pages_.empty() || shelfY_ + h > kAtlasSize) {
+        if (pages_.size() >= static_cast<size_t>(kMaxPages)) {
+            full_ = true;
+            return false;
+        }
+        GLuint page = 0;
+        glGenTextures(1, &page);
+        glBindTexture(GL_TEXTURE_2D, page);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        ++uploads_;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        pages_.push_back(page);
+        shelfX_ = shelfY_ = shelfHeight_ = 0;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!rgba) return true;
+    glBindTexture(GL_TEXTURE_2D, pages_.back());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    ++uploads_;
+    constexpr float kInv = 1.f / static_cast<float>(kAtlasSize);
+    run->texture = pages_.back();
+    run->width = rgba->w;
+    run->height = rgba->h;
+    run->u0 = static_cast<float>(shelfX_) * kInv;
+    run->v0 = static_cast<float>(shelfY_) * kInv;
+    run->u1 = static_cast<float>(shelfX_ + rgba->w) * kInv;
+    run->v1 = static_cast<float>(shelfY_ + rgba->h) * kInv;
+    SDL_FreeSurface(rgba);
+    shelfX_ += w;
+    shelfHeight_ = std::max(shelfHeight_, h);
+    return true;
 }
 
 TTF_Font* TextRenderer::FontFor(int pixelSize) {
@@ -93,10 +171,14 @@ const TextBlock* TextRenderer::Get(std::string_view text, int pixelSize, bool ri
     auto it = blocks_.find(key_);
     if (it == blocks_.end()) {
         TextBlock b;
-        if (!Build(text, pixelSize, richText, wrapWidth, &b)) {
-            Free(b);
-            return nullptr;
+        bool built = Build(text, pixelSize, richText, wrapWidth, &b);
+        if (full_) {  // the pages ran out: start the atlas again with this text
+            ResetAtlas();
+            b = TextBlock();
+            built = Build(text, pixelSize, richText, wrapWidth, &b) && !full_;
+            full_ = false;
         }
+        if (!built) return nullptr;
         it = blocks_.emplace(key_, std::move(b)).first;
     }
     it->second.lastUsed = frame_;
@@ -115,7 +197,8 @@ bool TextRenderer::Build(std::string_view text, int pixelSize, bool richText, in
             int size = std::clamp(static_cast<int>(std::lround(pixelSize * span.sizeScale)), 4, 256);
             TTF_Font* font = FontFor(size);
             if (!font) font = base;
-            TTF_SetFontStyle(font, (span.bold ? TTF_STYLE_BOLD : 0) | (span.italic ? TTF_STYLE_ITALIC : 0));
+            const int style = (span.bold ? TTF_STYLE_BOLD : 0) | (span.italic ? TTF_STYLE_ITALIC : 0);
+            TTF_SetFontStyle(font, style);
             TTF_SetFontScriptName(font, HasThai(span.text) ? "Thai" : "Latn");
             pieces_.clear();
             TextWrap::Break(span.text, x, wrapWidth,
@@ -132,7 +215,13 @@ bool TextRenderer::Build(std::string_view text, int pixelSize, bool richText, in
                     x = 0;
                     out->lineWidths.push_back(0);
                 }
-                if (!piece.text.empty()) RenderRun(font, piece.text, span, line, x, out);
+                if (piece.text.empty()) {
+                } else if (HasThai(piece.text)) {
+                    RenderRun(font, piece.text, span, line, x, out);
+                } else {
+                    GlyphRun(font, size, style, piece.text, span, line, x, out);
+                }
+                if (full_) return false;
                 out->lineWidths[static_cast<size_t>(line)] = x;
             }
             TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
@@ -156,30 +245,56 @@ void TextRenderer::RenderRun(TTF_Font* font, const std::string& text, const Text
         Log::Warning(std::string("text: cannot render a run: ") + TTF_GetError());
         return;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return;
     TextRun run;
-    run.width = rgba->w;
-    run.height = rgba->h;
+    const bool placed = Place(s, &run);
+    const int w = s->w, h = s->h;
+    SDL_FreeSurface(s);
+    if (!placed) return;
     run.x = x;
     run.line = line;
     run.hasColor = span.hasColor;
     run.color = span.color;
-    glGenTextures(1, &run.texture);
-    glBindTexture(GL_TEXTURE_2D, run.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    x += rgba->w;
-    out->lineHeight = std::max(out->lineHeight, rgba->h);
-    out->runs.push_back(run);
-    SDL_FreeSurface(rgba);
+    x += w;
+    out->lineHeight = std::max(out->lineHeight, h);
+    if (run.texture) out->runs.push_back(run);
+}
+
+const TextRenderer::Glyph* TextRenderer::GlyphFor(TTF_Font* font, int size, int style, uint32_t codePoint) {
+    const uint64_t key = (static_cast<uint64_t>(size) << 40) | (static_cast<uint64_t>(style) << 32) | codePoint;
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+    Glyph g;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0;
+    if (TTF_GlyphMetrics32(font, codePoint, &minx, &maxx, &miny, &maxy, &g.advance) != 0) g.advance = 0;
+    // A one-letter surface starts at the pen, or at the glyph's left edge when it reaches back past it.
+    g.quad.x = std::min(0, minx);
+    if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{255, 255, 255, 255})) {
+        const bool placed = Place(s, &g.quad);
+        SDL_FreeSurface(s);
+        if (!placed) return nullptr;
+    }  // else a blank (a space): an advance and no quad
+    return &glyphs_.emplace(key, g).first->second;
+}
+
+void TextRenderer::GlyphRun(TTF_Font* font, int size, int style, std::string_view text, const TextSpan& span, int line,
+                            int& x, TextBlock* out) {
+    uint32_t previous = 0;
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = NextCodePoint(text, i);
+        const Glyph* g = GlyphFor(font, size, style, cp);
+        if (!g) return;  // the atlas is full; the block is built again after a reset
+        if (previous) x += TTF_GetFontKerningSizeGlyphs32(font, previous, cp);
+        previous = cp;
+        if (g->quad.texture) {
+            TextRun run = g->quad;
+            run.x += x;
+            run.line = line;
+            run.hasColor = span.hasColor;
+            run.color = span.color;
+            out->lineHeight = std::max(out->lineHeight, run.height);
+            out->runs.push_back(run);
+        }
+        x += g->advance;
+    }
 }
 
 void TextRenderer::EndFrame() {
@@ -187,7 +302,6 @@ void TextRenderer::EndFrame() {
     if (frame_ % 60 != 0) return;
     for (auto it = blocks_.begin(); it != blocks_.end();) {
         if (frame_ - it->second.lastUsed > kEvictFrames) {
-            Free(it->second);
             it = blocks_.erase(it);
         } else {
             ++it;

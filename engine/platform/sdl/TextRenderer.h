@@ -1,14 +1,22 @@
 #pragma once
-// Text for the UI through SDL_ttf (HarfBuzz shaping): each label's text is
-// split into styled runs (RichText), every run shaped and rasterised once in
-// white into a GL texture, and the whole block cached by (text, pixel size,
-// rich-text flag). Colours are applied when drawing (white glyphs times the
-// run's colour), so a colour change costs no new texture. Runs holding Thai
-// letters are shaped with the Thai script, others as Latin, left to right.
+// Text for the UI through SDL_ttf: each label's text is split into styled
+// runs (RichText) and laid out once into a block cached by (text, pixel size,
+// rich-text flag, wrap width). All pixels live in atlas pages (kAtlasSize²
+// RGBA textures, white glyphs with coverage in alpha; colours are applied
+// when drawing, so a colour change costs nothing):
+// - runs without Thai letters are laid out glyph by glyph (advance and
+//   kerning) from glyphs cached per (pixel size, style, code point): a label
+//   whose digits change every frame (a score, a timer) uploads nothing once
+//   its glyphs are in the atlas;
+// - runs holding Thai letters need shaping (marks stack and move), so the
+//   run is shaped by HarfBuzz with the Thai script and its picture copied
+//   into the atlas once per block.
 // Bold runs use TTF_STYLE_BOLD, italic TTF_STYLE_ITALIC. Blocks unused for
-// kEvictFrames frames are freed.
+// kEvictFrames frames are dropped; when the pages are full (kMaxPages) the
+// atlas and every block are started again and the text is rebuilt.
 //
 // Font lookup: $RUNNER_FONT, else the first that exists of kFontPaths.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,11 +28,14 @@
 #include "engine/platform/sdl/TextWrap.h"
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace engine {
 
+// One quad of a block: a glyph or a shaped run, at its place in an atlas page.
 struct TextRun {
-    GLuint texture = 0;
+    GLuint texture = 0;         // the atlas page
+    float u0 = 0.f, v0 = 0.f, u1 = 1.f, v1 = 1.f;  // v = 0 is the top row
     int width = 0, height = 0;  // pixels
     int x = 0;                  // from the line's left edge
     int line = 0;
@@ -43,6 +54,8 @@ struct TextBlock {
 class TextRenderer {
 public:
     static constexpr long long kEvictFrames = 300;
+    static constexpr int kAtlasSize = 1024;
+    static constexpr int kMaxPages = 4;
     static constexpr const char* kFontPaths[] = {
         "/usr/share/fonts/truetype/tlwg/Garuda.ttf",
         "/usr/share/fonts/opentype/tlwg/Garuda.otf",
@@ -70,12 +83,30 @@ public:
     // Frees blocks unused for kEvictFrames; call once per frame.
     void EndFrame();
     size_t cachedBlocks() const { return blocks_.size(); }
+    // Pixel uploads to GL textures (page creations and copies into a page) since Init.
+    long long textureUploads() const { return uploads_; }
+    size_t atlasPages() const { return pages_.size(); }
 
 private:
     TTF_Font* FontFor(int pixelSize);
     bool Build(std::string_view text, int pixelSize, bool richText, int wrapWidth, TextBlock* out);
+    struct Glyph {
+        TextRun quad;  // x: offset from the pen; line and colour unset
+        int advance = 0;
+    };
     void RenderRun(TTF_Font* font, const std::string& text, const TextSpan& span, int line, int& x, TextBlock* out);
-    static void Free(TextBlock& b);
+    void GlyphRun(TTF_Font* font, int size, int style, std::string_view text, const TextSpan& span, int line, int& x,
+                  TextBlock* out);
+    const Glyph* GlyphFor(TTF_Font* font, int size, int style, uint32_t codePoint);
+    // Copies a white surface into a page; false (and full_ set) when no page has room.
+    bool Place(SDL_Surface* surface, TextRun* run);
+    void ResetAtlas();
+
+    std::vector<GLuint> pages_;
+    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // the free place in the last page
+    bool full_ = false;
+    long long uploads_ = 0;
+    std::unordered_map<uint64_t, Glyph> glyphs_;
 
     std::string fontPath_;
     std::unordered_map<int, TTF_Font*> fonts_;

@@ -106,12 +106,10 @@ bool UiRenderer::Init(std::string* error) {
     return true;
 }
 
-void UiRenderer::Quad(float x0, float y0, float x1, float y1, const Vec4& c, GLuint texture, bool bottomUp) {
+void UiRenderer::Quad(float x0, float y0, float x1, float y1, const Vec4& c, GLuint texture, const Vec4& uv) {
     if (c.a <= 0.f || x1 <= x0 || y1 <= y0) return;
-    // Texture rows are stored top first, so v = 0 is the top edge; a render
-    // target keeps GL's order, bottom first.
-    const float b = bottomUp ? 0.f : 1.f, t = 1.f - b;
-    const float v[16] = {x0, y0, 0.f, b, x1, y0, 1.f, b, x1, y1, 1.f, t, x0, y1, 0.f, t};
+    // Texture rows are stored top first, so v0 is the top edge.
+    const float v[16] = {x0, y0, uv.x, uv.w, x1, y0, uv.z, uv.w, x1, y1, uv.z, uv.y, x0, y1, uv.x, uv.y};
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
     glUniform4f(uColor_, c.r, c.g, c.b, c.a);
     glUniform1i(uUseTex_, texture ? 1 : 0);
@@ -184,7 +182,7 @@ void UiRenderer::DrawGraphic(GameObject& go, Graphic& g, const UIRect& r) {
         if (image->texture && image->texture->renderTarget) shownTargets_.push_back(image->texture.get());
         if (image->texture && image->texture->renderTarget && textureLookup)
             if (const GLuint picture = textureLookup(*image->texture)) {
-                Quad(r.x, r.y, r.x + r.width, r.y + r.height, color, picture, true);
+                Quad(r.x, r.y, r.x + r.width, r.y + r.height, color, picture, Vec4(0.f, 1.f, 1.f, 0.f));
                 return;
             }
         float fill = image->type == ImageType::Filled ? image->fillAmount() : 1.f;
@@ -222,7 +220,7 @@ void UiRenderer::DrawGraphic(GameObject& go, Graphic& g, const UIRect& r) {
                 const float x = std::floor(r.x + r.width - static_cast<float>(block->width) - 6.f + static_cast<float>(run.x));
                 const float y = std::floor(r.y + (r.height + static_cast<float>(run.height)) * 0.5f);
                 Quad(x, y - static_cast<float>(run.height), x + static_cast<float>(run.width), y,
-                     Vec4(1.f, 1.f, 1.f, color.a), run.texture);
+                     Vec4(1.f, 1.f, 1.f, color.a), run);
             }
     }
     if (const Toggle* t = go.GetComponent<Toggle>(); t && !t->graphic.get() && t->isOn()) {
@@ -251,7 +249,7 @@ void UiRenderer::DrawLabel(GameObject& go, Label& label, const UIRect& r, const 
             Vec4 c = override ? *override
                      : run.hasColor ? Vec4(run.color.r, run.color.g, run.color.b, run.color.a * color.a)
                                     : color;
-            Quad(x, y1 - static_cast<float>(run.height), x + static_cast<float>(run.width), y1, c, run.texture);
+            Quad(x, y1 - static_cast<float>(run.height), x + static_cast<float>(run.width), y1, c, run);
         }
     };
     if (block) {

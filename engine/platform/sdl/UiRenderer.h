@@ -62,8 +62,13 @@ private:
     void DrawObject(GameObject& go, float alphaScale);
     void DrawGraphic(GameObject& go, Graphic& g, const UIRect& r);
     void DrawLabel(GameObject& go, Label& label, const UIRect& r, const Vec4& color);
-    // bottomUp: the texture's first row is its bottom one (a render target).
-    void Quad(float x0, float y0, float x1, float y1, const Vec4& color, GLuint texture = 0, bool bottomUp = false);
+    // uv: the texture's (u0, v0, u1, v1), v = 0 at the top row; a render
+    // target keeps GL's row order, bottom first: uv (0, 1, 1, 0).
+    void Quad(float x0, float y0, float x1, float y1, const Vec4& color, GLuint texture = 0,
+              const Vec4& uv = Vec4(0.f, 0.f, 1.f, 1.f));
+    void Quad(float x0, float y0, float x1, float y1, const Vec4& color, const TextRun& run) {
+        Quad(x0, y0, x1, y1, color, run.texture, Vec4(run.u0, run.v0, run.u1, run.v1));
+    }
     void Fan(const Vec2& center, float radius, float fill, const Vec4& color, const UIRect& clip);
 
     GlProgram program_;

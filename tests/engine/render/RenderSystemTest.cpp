@@ -10,6 +10,8 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Resources.h"
 #include "engine/render/Shader.h"
@@ -90,6 +92,41 @@ TEST_F(RenderSystemTest, MainCameraIsTheTaggedOneElseTheDeepest) {
     EXPECT_EQ(Camera::main(), low);
     low->SetEnabled(false);
     EXPECT_EQ(Camera::main(), high);
+}
+
+// The renderer's ambient-occlusion switch is the scene volume's profile: what
+// the settings toggle writes there is what is drawn, and a volume that goes
+// (disabled, deactivated, destroyed) takes the effect with it.
+TEST_F(RenderSystemTest, AmbientOcclusionFollowsTheEnabledVolumesProfile) {
+    auto volumeWith = [&](const char* name, bool hasEffect) {
+        auto* v = world.CreateGameObject(name)->AddComponent<PostProcessVolume>();
+        v->profile = std::make_shared<PostProcessProfile>();
+        if (hasEffect) v->profile->ambientOcclusion = std::make_shared<AmbientOcclusionSettings>();
+        return v;
+    };
+    EXPECT_FALSE(RenderSettings::ambientOcclusion()) << "no volume";
+    PostProcessVolume* volume = volumeWith("Post", true);
+    EXPECT_FALSE(RenderSettings::ambientOcclusion());
+    volume->ambientOcclusion()->enabled = true;
+    EXPECT_TRUE(RenderSettings::ambientOcclusion());
+
+    volume->SetEnabled(false);
+    EXPECT_FALSE(RenderSettings::ambientOcclusion()) << "disabled volume";
+    volume->SetEnabled(true);
+    EXPECT_TRUE(RenderSettings::ambientOcclusion());
+    volume->gameObject().SetActive(false);
+    EXPECT_FALSE(RenderSettings::ambientOcclusion()) << "inactive object";
+    volume->gameObject().SetActive(true);
+    EXPECT_TRUE(RenderSettings::ambientOcclusion());
+
+    PostProcessVolume* bare = volumeWith("Bare", false);
+    EXPECT_FALSE(RenderSettings::ambientOcclusion()) << "the latest volume holds no effect";
+    world.Destroy(&bare->gameObject());
+    world.Step(kFrame);
+    EXPECT_FALSE(RenderSettings::ambientOcclusion()) << "a destroyed volume hands nothing back";
+    world.Destroy(&volume->gameObject());
+    world.Step(kFrame);
+    EXPECT_FALSE(RenderSettings::ambientOcclusion());
 }
 
 TEST_F(RenderSystemTest, WorldToScreenPoint) {

@@ -125,7 +125,8 @@ TEST_F(ControlTest, ToggleGroupKeepsOneOn) {
         GameObject* canvas = uitest::AddCanvas();
         group = canvas->AddComponent<ToggleGroup>();
         for (int i = 0; i < 3; ++i) {
-            auto* t = uitest::AddElement(canvas, "T" + std::to_string(i), {0, 0}, {10, 10})->AddComponent<Toggle>();
+            const std::string name = std::string("T").append(std::to_string(i));
+            auto* t = uitest::AddElement(canvas, name, {0, 0}, {10, 10})->AddComponent<Toggle>();
             t->SetGroup(group);
             toggles.push_back(t);
         }

@@ -80,5 +80,25 @@ TEST(JsonHelperTest, ARequiredKeyMustBePresent) {
     EXPECT_THROW(JsonHelper::Required(map, "success"), MalformedReply);
 }
 
+// A refused value is named in one bounded line, whatever its bytes: a text
+// that is not UTF-8 once made the encoder throw past the callers' catch.
+TEST(JsonHelperTest, ARefusedValueIsNamedInOneBoundedLine) {
+    const Json notUtf8 = std::string("\xff\xfe") + "12";
+    const Json longText = std::string(5000, 'x');
+    const Json longList = Json(std::vector<int>(2000, 7));
+    for (const Json* value : {&notUtf8, &longText, &longList}) {
+        try {
+            (void)JsonHelper::ReadInteger(*value, "coin");
+            ADD_FAILURE() << "accepted";
+        } catch (const MalformedReply& e) {
+            const std::string why = e.what();
+            EXPECT_LT(why.size(), 300u) << why;
+            EXPECT_NE(why.find("\"coin\""), std::string::npos) << why;
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        }
+    }
+    EXPECT_EQ(JsonHelper::Shown(Json(std::string("a\xff"))), "\"a\xEF\xBF\xBD\"");
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -78,6 +78,27 @@ TEST_F(LoopbackTokenListenerTest, AGoodRequestIsAnsweredAndItsTokenHandedOverOnc
     ExpectStopped();
 }
 
+// A byte range beside the hand-back once turned its answer into 416 while
+// the token was taken: the page showed an error for a sign-in that worked.
+TEST_F(LoopbackTokenListenerTest, TheHandBackIsAnsweredWholeWhateverRangeItAsks) {
+    for (const char* range : {"bytes=105-", "bytes=0-3", "bytes=0-1,5-9"}) {
+        SCOPED_TRACE(range);
+        std::optional<std::string> token;
+        {
+            LoopbackTokenListener fresh;
+            fresh.port = 0;
+            ASSERT_TRUE(fresh.Start([&](std::optional<std::string> t) { token = std::move(t); }));
+            httplib::Client client("127.0.0.1", fresh.boundPort());
+            client.set_read_timeout(2s);
+            auto res = client.Get("/?token=ranged", httplib::Headers{{"Range", range}});
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 200);
+            EXPECT_EQ(res->body, LoopbackTokenListener::kSignedInText);
+        }  // stopped and joined: the hand-over has run
+        EXPECT_EQ(token, "ranged");
+    }
+}
+
 TEST_F(LoopbackTokenListenerTest, AnythingButGetSlashWithATokenIs400AndTheListenerKeepsWaiting) {
     Start();
     const struct {

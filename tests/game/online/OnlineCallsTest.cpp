@@ -304,7 +304,6 @@ TEST_F(OnlineTest, DocumentReadFillsTheProfileOrLeavesIt) {
 
     fakes.documents->failReads = false;
     fakes.documents->docs.clear();
-    NotBuiltYet::StartRecording();
     online->LoadPlayerDataFromStore();
     EXPECT_EQ(profile->coin, 77);
     auto* dialog = engine::FindObjectOfType<InputDialog>(true);

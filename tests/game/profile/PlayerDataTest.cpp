@@ -185,6 +185,20 @@ TEST_F(PlayerDataTest, ADocumentThatIsNoMapChangesNothing) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 3);
 }
 
+// The log names a refused value in one bounded line, however large the value.
+TEST_F(PlayerDataTest, ARefusedValueIsQuotedInOneBoundedLine) {
+    Json document = FullDocument();
+    document["username"] = Json(std::vector<int>(5000, 7));
+    engine::LogCapture log;
+    profile->SetPlayerData(document);
+    profile->SetPlayerData(document["username"]);
+    ASSERT_EQ(log.lines().size(), 2u);
+    for (const auto& line : log.lines()) {
+        EXPECT_LT(line.text.size(), 400u) << line.text.substr(0, 100);
+        EXPECT_EQ(line.text.find('\n'), std::string::npos);
+    }
+}
+
 TEST_F(PlayerDataTest, CharactersHeroAndCurrentCharacter) {
     PlayerInfo* info = PlayerInfo::Instance();
     ASSERT_NE(info, nullptr);

@@ -42,7 +42,6 @@ protected:
         RefHolder::isImmortal = false;
         // No dodge unless a case asks for one.
         info->dodge = 0.f;
-        TakeRecorded();
     }
     void TearDown() override {
         engine::Random::ClearScript();

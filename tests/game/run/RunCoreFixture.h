@@ -1,6 +1,6 @@
 #pragma once
 // A world with the game scene (or a reduced one) stepped by hand at 1/120 s,
-// seeded, with the calls into subsystems that are not built yet recorded.
+// seeded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/scenes/Scenes.h"
 
 namespace game::testing {
@@ -30,10 +29,8 @@ protected:
         engine::Random::InitState(1234);
         engine::SceneRegistry::Clear();
         game::RegisterScenes();
-        NotBuiltYet::StartRecording();
     }
     void TearDown() override {
-        NotBuiltYet::StopRecording();
         engine::Operations::Clear();
         engine::Prefs::DeleteAll();
     }
@@ -44,21 +41,12 @@ protected:
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 120.0 + 0.5)); }
 
-    static int Recorded(const std::string& operation) {
-        const auto& calls = NotBuiltYet::recorded();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), operation));
-    }
     // Plays (own clip or one-shot) of the named clip recorded so far.
     int SoundPlays(const std::string& clip) {
         int n = 0;
         for (const auto& e : world.GetSystem<engine::AudioSystem>().events())
             if (e.kind != engine::AudioEventKind::Stop && e.clipName() == clip) ++n;
         return n;
-    }
-    static std::vector<std::string> TakeRecorded() {
-        std::vector<std::string> calls = NotBuiltYet::recorded();
-        NotBuiltYet::StartRecording();
-        return calls;
     }
 
     engine::World world;

@@ -15,15 +15,14 @@ namespace {
 
 using engine::Operations;
 
-// The calls into other subsystems in the order they happen: the skipped ones
-// and the sounds played, merged; "record written" before a sound when the run
+// The calls into other subsystems in the order they happen: the sounds
+// played, the profile read and the screen mode, merged; "record written" before a sound when the run
 // record's two integrity values (reset to -1 by the test) were set by then.
 class CallSequence {
 public:
     CallSequence() {
         sink_ = engine::Trace::AddSink([this](std::string_view kind, const engine::Json& fields) {
             if (kind != "sfx") return;
-            Flush();
             if (auto* record = FinishTrigger::Instance();
                 watchRecord && record && record->distanceSum >= 0.f && record->distanceNet >= 0.f)
                 calls_.push_back("record written");
@@ -32,10 +31,8 @@ public:
         logSink_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
             const bool fullScreen = text.rfind("Full screen mode", 0) == 0;
             if (!fullScreen && text.rfind("Loading player data", 0) != 0) return;
-            Flush();
             calls_.push_back(fullScreen ? "full screen" : "profile read");
         });
-        seen_ = NotBuiltYet::recorded().size();
     }
     ~CallSequence() {
         engine::Trace::RemoveSink(sink_);
@@ -43,22 +40,15 @@ public:
     }
     bool watchRecord = false;
     int Count(const std::string& call) {
-        Flush();
         return static_cast<int>(std::count(calls_.begin(), calls_.end(), call));
     }
     std::vector<std::string> Take() {
-        Flush();
         return std::exchange(calls_, {});
     }
 
 private:
-    void Flush() {
-        const auto& r = NotBuiltYet::recorded();
-        for (; seen_ < r.size(); ++seen_) calls_.push_back(r[seen_]);
-    }
     int sink_ = 0;
     int logSink_ = 0;
-    size_t seen_ = 0;
     std::vector<std::string> calls_;
 };
 
@@ -128,13 +118,11 @@ TEST_F(StateTest, SettingTheCurrentStateDoesNothing) {
     int events = 0;
     manager->OnGameStateChanged.Add([&](GameState) { ++events; });
     engine::Time::SetTimeScale(0.5f);
-    TakeRecorded();
     engine::LogCapture log;
 
     manager->SetGameState(GameState::Playing);
 
     EXPECT_EQ(events, 0);
-    EXPECT_TRUE(NotBuiltYet::recorded().empty());
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
     EXPECT_TRUE(log.lines().empty());
 }
@@ -194,7 +182,6 @@ TEST_F(StateTest, BackToMainMenuFromPauseRestoresTimeAndReadsTheProfileInBothSce
     outgoing->SetGameState(GameState::Playing);
     outgoing->SetGameState(GameState::Paused);
     ASSERT_FLOAT_EQ(engine::Time::timeScale(), 0.f);
-    TakeRecorded();
 
     outgoing->BackToMainMenu();
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);

@@ -14,7 +14,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/GameSceneSteps.h"
 #include "game/scenes/Scenes.h"
@@ -48,10 +47,8 @@ protected:
             buildTrack(b);
             FailOnMissingReferences(b);
         });
-        NotBuiltYet::StartRecording();
     }
     void TearDown() override {
-        NotBuiltYet::StopRecording();
         engine::Random::ClearScript();
         engine::Operations::Clear();
     }

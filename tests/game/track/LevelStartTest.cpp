@@ -43,8 +43,6 @@ TEST_F(LevelStartTest, GradeOutsideTheMapStopsTheLevelStart) {
     EXPECT_EQ(level->buildStage(), Stage::None);
     EXPECT_EQ(level->currentMapIndex, -1);
     EXPECT_EQ(LoadedBiomes(), 0);
-    const auto& calls = NotBuiltYet::recorded();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIManager.fadeInAndOut"), 0) << "the black cover stays";
 }
 
 TEST_F(LevelStartTest, OperationRejectsAGradeOutsideTheMap) {

@@ -20,7 +20,6 @@
 #include "game/effects/AudioManager.h"
 #include "game/effects/ParticlesManager.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/RefHolder.h"
 #include "game/bosses/BossManager.h"
 
@@ -32,7 +31,8 @@ inline engine::PrefabPtr PoolTemplate(const std::string& name, int variants, boo
         engine::Transform* parent = &root.transform();
         if (shakeFall) parent = &engine::CreateGameObject("Root", parent)->transform();
         engine::GameObject* holder = engine::CreateGameObject("Model", parent);
-        for (int i = 0; i < variants; ++i) engine::CreateGameObject("V" + std::to_string(i), &holder->transform());
+        for (int i = 0; i < variants; ++i)
+            engine::CreateGameObject(std::string("V").append(std::to_string(i)), &holder->transform());
     });
 }
 

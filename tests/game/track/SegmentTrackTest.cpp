@@ -224,7 +224,7 @@ TEST_F(SegmentTrackTest, ShuffleIsFisherYatesFromTheEnd) {
         {{0.3, 0.9, 0.0}, {3, 0, 2, 1}},
     };
     for (size_t c = 0; c < std::size(cases); ++c) {
-        auto pieces = MakePieces(4, "H" + std::to_string(c));
+        auto pieces = MakePieces(4, std::string("H").append(std::to_string(c)));
         engine::Random::Script(cases[c].draws);
         segments->SetSegments(pieces, "Test");
         EXPECT_EQ(engine::Random::ScriptLeft(), 0u);

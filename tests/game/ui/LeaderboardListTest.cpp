@@ -98,7 +98,12 @@ TEST_F(LeaderboardListTest, EqualDistancesShareARankAndTheNextTakesItsPosition) 
     EXPECT_EQ(m.visit_name->PlainText(), "Dan");
     EXPECT_EQ(m.visit_level->text(), "Level : 150");
     EXPECT_EQ(m.visit_highScore->text(), "Rank : 2\nScore : 800");
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"click2", "click1"})) << "the panel opens, then the row's click";
+    // The panel opens, the row's click, then one of the visited runner's boss-kill lines.
+    const std::vector<std::string> sounds = Sounds();
+    ASSERT_EQ(sounds.size(), 3u);
+    EXPECT_EQ(sounds[0], "click2");
+    EXPECT_EQ(sounds[1], "click1");
+    EXPECT_EQ(sounds[2].rfind("tovik_bossKill", 0), 0u) << sounds[2];
     ASSERT_TRUE(rows[1]->GetComponent<engine::Button>()->Press());
     EXPECT_EQ(m.visit_name->PlainText(), "<b>Bee</b>") << "a name is shown as typed";
     m.closeVisitPanel();

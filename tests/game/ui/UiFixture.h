@@ -21,14 +21,13 @@ protected:
     struct Record {
         std::string kind;
         engine::Json fields;
-        size_t seamsBefore = 0;  // calls into subsystems not built yet, made before this record
     };
 
     void SetUp() override {
         RunCoreTest::SetUp();
         engine::Localization::Reset();
         sink_ = engine::Trace::AddSink([this](std::string_view kind, const engine::Json& fields) {
-            records.push_back({std::string(kind), fields, NotBuiltYet::recorded().size()});
+            records.push_back({std::string(kind), fields});
         });
     }
     void TearDown() override {

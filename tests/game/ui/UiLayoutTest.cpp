@@ -72,12 +72,14 @@ TEST_F(UiLayoutTest, SettingsApplyAndSaveTheirChoices) {
     ASSERT_NE(ao, nullptr);
     ASSERT_TRUE(Click("Canvas/VideoSettingRoot/AOToggle"));
     EXPECT_TRUE(ao->postProcessVolume->ambientOcclusion()->enabled);
+    EXPECT_TRUE(engine::RenderSettings::ambientOcclusion()) << "the renderer draws what the toggle switched";
     EXPECT_EQ(Prefs::GetInt("AO_ENABLED"), 1);
     EXPECT_EQ(m.errorMessageText->text(), "Turning on soft shadows may reduce performance.");
     EXPECT_EQ(Count("sfx", "clip", "Ding"), 1);
     m.HideError();
     ASSERT_TRUE(Click("Canvas/VideoSettingRoot/AOToggle"));
     EXPECT_FALSE(ao->postProcessVolume->ambientOcclusion()->enabled);
+    EXPECT_FALSE(engine::RenderSettings::ambientOcclusion());
     EXPECT_FALSE(Shown(m.errorMessagePanel)) << "switching it off shows no message";
 
     ASSERT_TRUE(Click("Canvas/VideoSettingRoot/ShadowToggle"));  // on from the default: now off

@@ -8,7 +8,6 @@
 #include "engine/ui/Button.h"
 #include "game/progress/FinishTrigger.h"
 #include "game/run/GameManager.h"
-#include "game/run/NotBuiltYet.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/PlayerMovement.h"
 #include "game/run/RefHolder.h"
@@ -19,18 +18,11 @@ namespace {
 
 class UiRunTest : public UiTest {
 protected:
-    // The trace and the calls into subsystems not built yet, in one order:
-    // "seam:<operation>", "state:<to>", "anim:<object>:<state>", "sfx:<clip>",
+    // The trace in one order: "state:<to>", "anim:<object>:<state>", "sfx:<clip>",
     // "log:no rival" (the rival line's warning without leaderboard rows).
     std::vector<std::string> Steps() {
         std::vector<std::string> out;
-        size_t seams = 0;
-        const auto& calls = NotBuiltYet::recorded();
-        auto drain = [&](size_t upTo) {
-            for (; seams < upTo && seams < calls.size(); ++seams) out.push_back("seam:" + calls[seams]);
-        };
         for (const Record& r : records) {
-            drain(r.seamsBefore);
             if (r.kind == "state") out.push_back("state:" + r.fields.value("to", ""));
             if (r.kind == "log" && r.fields.value("text", "") == "❌ ไม่มีข้อมูล leaderboard")
                 out.push_back("log:no rival");
@@ -42,7 +34,6 @@ protected:
                 out.push_back(clip.find("bossKill") != std::string::npos ? "sfx:bossKill" : "sfx:" + clip);
             }
         }
-        drain(calls.size());
         return out;
     }
 };
@@ -55,10 +46,9 @@ TEST_F(UiRunTest, PlayPreparesTheRunInItsOrderAndThenStartsIt) {
     Step();
     PlayerMovement* movement = RefHolder::Instance()->thePlayer->GetComponent<PlayerMovement>();
     Clear();
-    NotBuiltYet::StartRecording();
     // Log lines join the trace records in their order.
     const int sink = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
-        records.push_back({"log", {{"text", std::string(text)}}, NotBuiltYet::recorded().size()});
+        records.push_back({"log", {{"text", std::string(text)}}});
     });
     const bool clicked = Click("Canvas/MainMenu/Content/PlayButton");
     engine::Log::RemoveSink(sink);
@@ -99,7 +89,6 @@ TEST_F(UiRunTest, ThePlainStartButtonStartsWithoutAnyOfPlaysPreparation) {
     PlayerMovement* movement = RefHolder::Instance()->thePlayer->GetComponent<PlayerMovement>();
     const float speed = movement->forwardSpeed;
     const engine::Vec3 mascot = m.Zorbel->transform().position();
-    NotBuiltYet::StartRecording();
     ASSERT_TRUE(Click("Canvas/MainMenu/Content/StartButton"));
     EXPECT_EQ(GameManager::Instance()->CurrentState(), GameState::Playing);
     EXPECT_FALSE(Shown(m.mainMenu));

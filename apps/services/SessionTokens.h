@@ -1,0 +1,43 @@
+#pragma once
+// The sign-in sessions of the shared services: a sign-in hands out a token of
+// 32 random bytes (OpenSSL), and only its SHA-256 is kept, with the account and
+// the expiry, in the services' own SQLite file. A request names its account by
+// that token alone. The live sessions are also held in memory (loaded at
+// start), so checking a request's token needs no store access; Issue and
+// Revoke write the file and run inside the caller's lock of the store.
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "server/Database.h"
+
+namespace services {
+
+class SessionTokens {
+public:
+    SessionTokens(server::Database& db, std::chrono::seconds lifetime);
+
+    // A new token for the account; the clear token is returned, never stored.
+    std::string Issue(const std::string& uid);
+    // The account of a live token; none for an unknown or expired one. Safe
+    // from any thread without the store's lock.
+    std::optional<std::string> Account(const std::string& token);
+    void Revoke(const std::string& token);
+    std::chrono::seconds lifetime() const { return lifetime_; }
+
+    static std::string Hash(const std::string& token);
+
+private:
+    struct Live {
+        std::string uid;
+        long long expires = 0;  // unix seconds
+    };
+    server::Database& db_;
+    std::chrono::seconds lifetime_;
+    std::mutex mutex_;                             // guards live_
+    std::unordered_map<std::string, Live> live_;   // token hash -> session, as in the file
+};
+
+}  // namespace services
