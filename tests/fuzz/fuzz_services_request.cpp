@@ -12,23 +12,19 @@
 // on every 4xx; a refused request (4xx, or "ok" false) changes nothing stored;
 // a request without ana's token changes no document, name or leaderboard row
 // and shows neither private mark; no request changes or shows anything of ben's.
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-
-#include <httplib.h>
 
 #include "apps/services/ServicesHost.h"
 #include "engine/core/Log.h"
 #include "server/LocalServices.h"
 #include "server/WireFormat.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/MemoryStream.h"
 
 namespace {
 
@@ -37,51 +33,15 @@ using engine::Json;
 constexpr std::string_view kAnaMark = "ana-private-5c1e";
 constexpr std::string_view kBenMark = "ben-private-9d07";
 
-// One connection's bytes: reads give the input, writes are kept.
-class MemoryStream : public httplib::Stream {
-public:
-    explicit MemoryStream(std::string_view in) : in_(in) {}
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char* ptr, size_t size) override {
-        const size_t n = std::min(size, in_.size() - at_);
-        std::memcpy(ptr, in_.data() + at_, n);
-        at_ += n;
-        return static_cast<ssize_t>(n);
-    }
-    ssize_t write(const char* ptr, size_t size) override {
-        out.append(ptr, size);
-        return static_cast<ssize_t>(size);
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = "127.0.0.1";
-        port = 40000;
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        ip = "127.0.0.1";
-        port = 8790;
-    }
-    socket_t socket() const override { return INVALID_SOCKET; }
-
-    std::string out;
-
-private:
-    std::string_view in_;
-    size_t at_ = 0;
-};
-
 struct Answer {
     int status = 0;  // 0: nothing written
     std::string body;
 };
 
 Answer Serve(services::ServicesHost& host, std::string_view request) {
-    MemoryStream stream(request);
+    fuzz::MemoryStream stream(request, 8790);
     host.ServeStream(stream);
-    std::string_view out(stream.out);
-    // An "Expect: 100-continue" request first gets the interim answer.
-    constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-    if (out.substr(0, kContinue.size()) == kContinue) out.remove_prefix(kContinue.size());
+    const std::string_view out = stream.Answer();
     Answer a;
     if (out.empty()) return a;
     fuzz::Check(out.size() >= 13 && out.substr(0, 9) == "HTTP/1.1 " && std::isdigit(static_cast<unsigned char>(out[9])) &&
