@@ -355,6 +355,13 @@ Json LocalServices::Dump() {
             out["signedIn"] = Json::object({{"userId", user->userId}, {"email", user->email}});
             auto doc = store_->GetDocument("players", user->userId);
             out["playerDocument"] = doc ? *doc : Json(nullptr);
+            // The start times of the runs applied to this account, in the order they were applied.
+            Json runs = Json::array();
+            auto& applied = store_->db().Prepare("SELECT started FROM applied_runs WHERE uid = ? ORDER BY rowid");
+            applied.Bind(1, user->userId);
+            while (applied.Step()) runs.push_back(applied.Text(0));
+            applied.Reset();
+            out["appliedRuns"] = std::move(runs);
         } else {
             out["signedIn"] = nullptr;
             out["playerDocument"] = nullptr;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "apps/runner/RunnerServices.h"
+#include "apps/runner/SoakBot.h"
 #include "apps/runner/TraceWriter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Format.h"
@@ -33,6 +34,19 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
+
+// The process's resident memory now and at its peak, in KiB, as the system
+// reports them (VmRSS and VmHWM); null where it reports none.
+Json ProcessStats() {
+    Json out{{"rssKb", nullptr}, {"peakRssKb", nullptr}};
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        const char* key = line.rfind("VmRSS:", 0) == 0 ? "rssKb" : line.rfind("VmHWM:", 0) == 0 ? "peakRssKb" : nullptr;
+        if (key) out[key] = std::strtoll(line.c_str() + 6, nullptr, 10);
+    }
+    return out;
+}
 
 constexpr int kGameScene = 1;
 volatile std::sig_atomic_t gStop = 0;
@@ -178,6 +192,8 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     std::vector<ScriptAction> script;
     std::string error;
     if (!o.scriptFile.empty() && !ScriptReader::ReadFile(o.scriptFile, &script, &error)) return fail(2, error);
+    if (o.botSeed && !ScriptReader::Parse(SoakBot::Script(*o.botSeed, o.RunSeconds()), &script, &error))
+        return fail(1, "soak bot: " + error);
 
     TempDir tempDir;
     fs::path dataDir;
@@ -229,11 +245,13 @@ HeadlessRunner::Result HeadlessRunner::Run() {
         }
     } teardown{world, trace};
 
-    trace.Write("run", Json{{"seed", o.seed},
-                            {"dt", dt},
-                            {"seconds", runSeconds},
-                            {"platform", o.platform == RunnerOptions::Platform::Phone ? "phone" : "desktop"},
-                            {"script", o.scriptFile}});
+    Json runFields{{"seed", o.seed},
+                   {"dt", dt},
+                   {"seconds", runSeconds},
+                   {"platform", o.platform == RunnerOptions::Platform::Phone ? "phone" : "desktop"},
+                   {"script", o.scriptFile}};
+    if (o.botSeed) runFields["bot"] = *o.botSeed;
+    trace.Write("run", std::move(runFields));
 
     // A headless run goes faster than the wall clock: the times the game
     // stamps (the run record's) and the server's own clock both read the run's
@@ -254,6 +272,7 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     } clockReset;
     services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone, runClock,
                      o.servicesUrl);
+    if (o.processStats) engine::Operations::RegisterSection("process", ProcessStats);
 
     StopSignals signals;
     try {

@@ -83,6 +83,7 @@ ParseResult ParseRunnerOptions(int argc, const char* const* argv) {
     double seconds = 0;
     std::string seed;
     std::string platform = "desktop";
+    std::string bot;
 
     app.add_flag("--headless", o.headless, "Run without window or sound, at a fixed time step");
     auto* secondsOpt = app.add_option("--seconds", seconds, "Run time in seconds (default 10 headless)");
@@ -90,6 +91,8 @@ ParseResult ParseRunnerOptions(int argc, const char* const* argv) {
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source (0 to 18446744073709551615)");
     app.add_option("--platform", platform, "desktop or phone")->check(CLI::IsMember({"desktop", "phone"}));
     app.add_option("--script", o.scriptFile, "JSON Lines script of timed actions");
+    auto* botOpt = app.add_option("--bot", bot, "Drive the run with the seeded soak bot instead of a script");
+    app.add_flag("--process-stats", o.processStats, "Snapshots carry the memory in use and its peak");
     app.add_option("--trace", o.traceFile, "Write a JSON Lines trace here");
     app.add_option("--snapshot-every", o.snapshotEvery, "Add a snapshot record to the trace every S seconds");
     app.add_option("--dump", o.dumpFile, "Write the final snapshot here");
@@ -131,6 +134,14 @@ ParseResult ParseRunnerOptions(int argc, const char* const* argv) {
         return result;
     }
     if (secondsOpt->count() > 0) o.seconds = seconds;
+    if (botOpt->count() > 0) {
+        unsigned long long botSeed = 0;
+        if (!ParseSeed(bot, &botSeed))
+            return fail("--bot must be a whole number from 0 to 18446744073709551615, not " +
+                        engine::Format::Quoted(bot));
+        if (!o.scriptFile.empty()) return fail("--bot and --script cannot both drive a run");
+        o.botSeed = botSeed;
+    }
     if (seedOpt->count() > 0 && !ParseSeed(seed, &o.seed))
         return fail("--seed must be a whole number from 0 to 18446744073709551615, not " +
                     engine::Format::Quoted(seed));

@@ -17,6 +17,10 @@ struct RunnerOptions {
     unsigned long long seed = 1;
     Platform platform = Platform::Desktop;
     std::string scriptFile;
+    // Drive the run with the soak bot of this seed instead of a script file.
+    std::optional<unsigned long long> botSeed;
+    // Snapshots and the dump carry a `process` section (the memory in use and its peak).
+    bool processStats = false;
     std::string traceFile;
     double snapshotEvery = 0;  // seconds of run time; 0: none
     std::string dumpFile;

@@ -18,7 +18,7 @@ using engine::Operations;
 
 namespace {
 
-constexpr const char* kOperations[] = {"Functions.FailNext", "Functions.Call",  "Accounts.SignUp",
+constexpr const char* kOperations[] = {"Functions.FailNext", "Functions.RandomFaults", "Functions.Call", "Accounts.SignUp",
                                        "Accounts.SignIn",    "Accounts.SignInDeveloper", "Accounts.SignOut"};
 
 Json ErrorJson(const std::optional<engine::ServiceError>& error) {
@@ -77,10 +77,13 @@ RunnerServices::RunnerServices(const std::filesystem::path& dataDir, bool phone,
                                                          &engine::HostedServices::functions());
     }
     functions_ = std::make_shared<engine::InstrumentedFunctions>(std::move(inner));
-    functions_->SetCallObserver([](const std::string& name, const std::optional<Json>& payload) {
-        if (engine::Trace::Enabled())
-            engine::Trace::Emit("call", Json{{"function", name}, {"payload", payload ? *payload : Json(nullptr)}});
-    });
+    functions_->SetCallObserver(
+        [](const std::string& name, const std::optional<Json>& payload, std::optional<engine::FaultMode> fault) {
+            if (!engine::Trace::Enabled()) return;
+            Json fields{{"function", name}, {"payload", payload ? *payload : Json(nullptr)}};
+            if (fault) fields["fault"] = engine::FaultModeName(*fault);
+            engine::Trace::Emit("call", std::move(fields));
+        });
     functions_->SetReplyObserver(
         [](const std::string& name, bool ok, const Json& data, const std::optional<engine::ServiceError>& error) {
             if (!engine::Trace::Enabled()) return;
@@ -136,6 +139,32 @@ void RunnerServices::RegisterOperations() {
             return false;
         }
         functions->AddFault(*name, *count, mode, seconds);
+        return true;
+    });
+    Operations::Register("Functions.RandomFaults", [functions](const Json& args, std::string* error) {
+        if (!args.is_array() || args.size() < 4 || args.size() > 5) {
+            if (error) *error = "Functions.RandomFaults takes [seed, failShare, lateShare, lostShare, lateSeconds?]";
+            return false;
+        }
+        auto seed = engine::ArgInt(args, 0, error);
+        if (!seed) return false;
+        engine::InstrumentedFunctions::RandomFaults faults;
+        faults.seed = static_cast<unsigned long long>(*seed);
+        double* shares[] = {&faults.fail, &faults.late, &faults.lost};
+        for (size_t i = 0; i < 3; ++i) {
+            auto v = engine::ArgFloatIn(args, i + 1, error, engine::ArgRange{0.f, 1.f});
+            if (!v) return false;
+            *shares[i] = *v;
+        }
+        if (args.size() > 4) {
+            auto s = engine::ArgFloatIn(args, 4, error, engine::kArgSeconds);
+            if (!s) return false;
+            faults.lateSeconds = *s;
+        }
+        if (!functions->SetRandomFaults(faults)) {
+            if (error) *error = "Functions.RandomFaults: the three shares together must be at most 1";
+            return false;
+        }
         return true;
     });
     Operations::Register("Functions.Call", [functions](const Json& args, std::string* error) {

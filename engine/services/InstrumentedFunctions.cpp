@@ -38,14 +38,36 @@ int InstrumentedFunctions::pendingFaults(const std::string& name) const {
     return n;
 }
 
+bool InstrumentedFunctions::SetRandomFaults(const RandomFaults& faults) {
+    const auto share = [](double v) { return v >= 0 && v <= 1; };
+    if (!share(faults.fail) || !share(faults.late) || !share(faults.lost) ||
+        faults.fail + faults.late + faults.lost > 1 + 1e-9 || !(faults.lateSeconds >= 0))
+        return false;
+    random_ = faults;
+    randomOn_ = faults.fail + faults.late + faults.lost > 0;
+    randomSource_.seed(faults.seed);
+    return true;
+}
+
+std::optional<InstrumentedFunctions::Fault> InstrumentedFunctions::NextFault(const std::string& name) {
+    if (auto it = faults_.find(name); it != faults_.end() && !it->second.empty()) {
+        Fault fault = it->second.front();
+        if (--it->second.front().count <= 0) it->second.pop_front();
+        return fault;
+    }
+    if (!randomOn_) return std::nullopt;
+    // One draw per call, whatever it decides, so a run's faults depend only on its calls.
+    const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(randomSource_);
+    if (draw < random_.fail) return Fault{FaultMode::Fail, 1, 0};
+    if (draw < random_.fail + random_.late) return Fault{FaultMode::Late, 1, random_.lateSeconds};
+    if (draw < random_.fail + random_.late + random_.lost) return Fault{FaultMode::Lost, 1, 0};
+    return std::nullopt;
+}
+
 void InstrumentedFunctions::Call(const std::string& region, const std::string& name,
                                  const std::optional<Json>& payload, ServiceCallback<Json> done) {
-    if (onCall_) onCall_(name, payload);
-    std::optional<Fault> fault;
-    if (auto it = faults_.find(name); it != faults_.end() && !it->second.empty()) {
-        fault = it->second.front();
-        if (--it->second.front().count <= 0) it->second.pop_front();
-    }
+    const std::optional<Fault> fault = NextFault(name);
+    if (onCall_) onCall_(name, payload, fault ? std::optional<FaultMode>(fault->mode) : std::nullopt);
     // What the caller receives, reported as it is delivered.
     auto deliver = [name, done, observer = onReply_](const ServiceResult<Json>& r) {
         if (observer) observer(name, r.ok(), r.value, r.error);

@@ -183,6 +183,8 @@ TEST_F(RunnerE2E, BadFlagsExitTwoWithOneLine) {
         {{"--headless", "--seed", "-1"}, "--seed must be a whole number"},
         {{"--headless", "--seed", "18446744073709551616"}, "--seed must be a whole number"},
         {{"--headless", "--seed", "1.5"}, "--seed must be a whole number"},
+        {{"--headless", "--bot", "x"}, "--bot must be a whole number"},
+        {{"--headless", "--bot", "2", "--script", script}, "--bot and --script cannot both drive a run"},
         // A snapshot loop that never ends, a frame count past the limit with the default run time.
         {{"--headless", "--snapshot-every", "1e-17"}, "--snapshot-every must be at least one frame"},
         {{"--headless", "--dt", "1e-300"}, "more than 1e9 frames"},

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "ServerFixture.h"
 #include "engine/services/InstrumentedFunctions.h"
@@ -177,7 +181,11 @@ TEST_F(RunRecordTest, HeartsFromTheStockAndTntAtEveryWingLandingPass) {
 struct FaultyRunTest : RunRecordTest {
     FaultyRunTest() {
         tap = std::make_shared<engine::InstrumentedFunctions>(services);
-        tap->SetCallObserver([this](const std::string& name, const std::optional<Json>&) { calls.push_back(name); });
+        tap->SetCallObserver(
+            [this](const std::string& name, const std::optional<Json>&, std::optional<engine::FaultMode> fault) {
+                calls.push_back(name);
+                faults.push_back(fault ? engine::FaultModeName(*fault) : "none");
+            });
         tap->SetReplyObserver([this](const std::string& name, bool ok, const Json&, const std::optional<engine::ServiceError>&) {
             replies.push_back(name + (ok ? ":ok" : ":fail"));
         });
@@ -191,7 +199,7 @@ struct FaultyRunTest : RunRecordTest {
         return got;
     }
     std::shared_ptr<engine::InstrumentedFunctions> tap;
-    std::vector<std::string> calls, replies;
+    std::vector<std::string> calls, replies, faults;
 };
 
 TEST_F(FaultyRunTest, ARetryAfterALostReplyIsASuccessWithoutApplyingTwice) {
@@ -241,6 +249,47 @@ TEST_F(FaultyRunTest, ALateReplyArrivesAfterItsSecondsAndOnlyTheNamedFunctionIsT
     for (int i = 0; i < 10; ++i) Frame();
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->ok());
+}
+
+TEST_F(FaultyRunTest, RandomFaultsStrikeTheirSharesOfCallsFromTheirSeedAfterQueuedOnes) {
+    constexpr int kCalls = 2000;
+    using Faults = engine::InstrumentedFunctions::RandomFaults;
+    EXPECT_FALSE(tap->SetRandomFaults(Faults{1, 0.5, 0.4, 0.2, 1.0})) << "shares above 1 together";
+    EXPECT_FALSE(tap->SetRandomFaults(Faults{1, -0.1, 0, 0, 1.0}));
+    ASSERT_TRUE(tap->SetRandomFaults(Faults{9, 0.10, 0.05, 0.02, 0.1}));
+    // A queued fault is used first and draws nothing.
+    tap->AddFault("getMyRank", 1, FaultMode::Lost);
+    int answered = 0, faulted = 0;
+    for (int i = 0; i < kCalls; ++i)
+        tap->Call(GameFunctions::kGameRegion, "getMyRank", std::nullopt, [&](const engine::ServiceResult<Json>& r) {
+            ++answered;
+            faulted += r.faulted();
+        });
+    Frame();
+    const int answeredAtOnce = answered;
+    for (int i = 0; i < 30; ++i) Frame();  // 0.25 s: the late ones are in
+    ASSERT_EQ(faults.size(), static_cast<size_t>(kCalls));
+    EXPECT_EQ(faults.front(), "lost");
+    std::map<std::string, int> count;
+    for (const std::string& f : faults) ++count[f];
+    // Within about four standard deviations of the shares.
+    EXPECT_NEAR(count["fail"], 200, 55);
+    EXPECT_NEAR(count["late"], 100, 40);
+    EXPECT_NEAR(count["lost"], 1 + 40, 26);
+    EXPECT_EQ(faulted, count["fail"]) << "only a failed call answers with a fault";
+    EXPECT_EQ(answeredAtOnce, kCalls - count["late"] - count["lost"]);
+    EXPECT_EQ(answered, kCalls - count["lost"]) << "a lost answer never comes";
+
+    // The same seed draws the same faults; zero shares turn the mode off.
+    const std::vector<std::string> first(faults.begin() + 1, faults.end());
+    faults.clear();
+    ASSERT_TRUE(tap->SetRandomFaults(Faults{9, 0.10, 0.05, 0.02, 0.1}));
+    for (int i = 1; i < kCalls; ++i) tap->Call(GameFunctions::kGameRegion, "getMyRank", std::nullopt, {});
+    EXPECT_EQ(faults, first);
+    faults.clear();
+    ASSERT_TRUE(tap->SetRandomFaults(Faults{}));
+    for (int i = 0; i < 100; ++i) tap->Call(GameFunctions::kGameRegion, "getMyRank", std::nullopt, {});
+    EXPECT_EQ(std::count(faults.begin(), faults.end(), "none"), 100);
 }
 
 }  // namespace
