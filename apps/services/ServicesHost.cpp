@@ -10,6 +10,15 @@
 
 namespace services {
 
+// The HTTP server, which can also be handed one connection's bytes.
+class HostServer : public httplib::Server {
+public:
+    void ServeStream(httplib::Stream& stream) {
+        bool closed = false;
+        process_request(stream, true, closed, nullptr);
+    }
+};
+
 using engine::Json;
 using engine::ServiceError;
 using FnCode = engine::FunctionErrorCode;
@@ -82,7 +91,7 @@ ServicesHost::ServicesHost(HostOptions options) : options_(std::move(options)) {
         writer.Exec("PRAGMA wal_autocheckpoint=0;");
         checkpoints_ = std::thread([this] { Checkpoints(); });
     }
-    http_ = std::make_unique<httplib::Server>();
+    http_ = std::make_unique<HostServer>();
     http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     http_->set_payload_max_length(options_.maxRequestBytes);
     http_->set_read_timeout(static_cast<time_t>(options_.ioTimeout.count()), 0);
@@ -137,6 +146,8 @@ bool ServicesHost::Bind() {
 }
 
 void ServicesHost::Serve() { http_->listen_after_bind(); }
+
+void ServicesHost::ServeStream(httplib::Stream& stream) { http_->ServeStream(stream); }
 
 void ServicesHost::Stop() {
     if (http_) http_->stop();

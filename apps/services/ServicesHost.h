@@ -19,6 +19,7 @@
 
 namespace httplib {
 class Server;
+class Stream;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -28,6 +29,8 @@ class LocalServices;
 }
 
 namespace services {
+
+class HostServer;
 
 struct HostOptions {
     std::filesystem::path dataDir;
@@ -57,6 +60,12 @@ public:
     void Serve();
     void Stop();
 
+    // One request read from `stream` and answered into it as a connection
+    // of the listener would be, without a socket (tests and the fuzz target).
+    void ServeStream(httplib::Stream& stream);
+    // Tests and tools: the store the host answers from.
+    server::LocalServices& local() { return *local_; }
+
 private:
     struct Bucket {
         double tokens = 0;
@@ -84,7 +93,7 @@ private:
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool closing_ = false;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HostServer> http_;
     int port_ = 0;
     std::mutex storeMutex_;  // the one writing connection: one request at a time writes
     std::mutex rateMutex_;
