@@ -15,7 +15,10 @@ constexpr double kIntMin = static_cast<double>(std::numeric_limits<int>::min());
 constexpr double kIntMax = static_cast<double>(std::numeric_limits<int>::max());
 
 [[noreturn]] void Reject(std::string_view key, const JsonHelper::Json& value, std::string_view rule) {
-    throw MalformedReply("reply value \"" + std::string(key) + "\" " + JsonHelper::Shown(value) + " is not " + std::string(rule));
+    // The key can be a peer's too: it is quoted the way a value is, so that
+    // control bytes and long keys still give one short printable line.
+    throw MalformedReply("reply value " + JsonHelper::Shown(JsonHelper::Json(std::string(key))) + " " +
+                         JsonHelper::Shown(value) + " is not " + std::string(rule));
 }
 
 std::string Lower(std::string_view s) {
@@ -119,7 +122,7 @@ bool JsonHelper::ReadStrictFlag(const Json& value, std::string_view key) {
 
 const JsonHelper::Json& JsonHelper::Required(const Json& map, std::string_view key) {
     auto it = map.find(std::string(key));
-    if (it == map.end()) throw MalformedReply("reply has no \"" + std::string(key) + "\"");
+    if (it == map.end()) throw MalformedReply("reply has no " + Shown(Json(std::string(key))));
     return *it;
 }
 

@@ -98,6 +98,18 @@ TEST(JsonHelperTest, ARefusedValueIsNamedInOneBoundedLine) {
         }
     }
     EXPECT_EQ(JsonHelper::Shown(Json(std::string("a\xff"))), "\"a\xEF\xBF\xBD\"");
+
+    // A key read from the reply itself is quoted as safely as its value.
+    for (const std::string& key : {std::string("\fa"), std::string("\xff\n"), std::string(5000, 'k')}) {
+        try {
+            (void)JsonHelper::ReadStrictFlag(Json(1201), key);
+            ADD_FAILURE() << "accepted";
+        } catch (const MalformedReply& e) {
+            const std::string why = e.what();
+            EXPECT_LT(why.size(), 300u) << why;
+            for (unsigned char c : why) EXPECT_GE(c, 0x20) << why;
+        }
+    }
 }
 
 }  // namespace
