@@ -8,11 +8,20 @@
 // also draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
 // per frame and allocs_per_draw (heap allocations inside Present: 0 in a
 // steady state).
+// BM_DesktopPasses (args: shadows) profiles the frame by pass: every pass
+// waits for the driver to finish it, and the median milliseconds of each
+// (targets, prepare, shadow, contact, opaque, sky, transparent, ui, swap)
+// are counters; the waits make its frames slower than BM_DesktopFrame's.
+// BENCH_RENDER_SIZE=WxH (e.g. 640x360) opens a window of that size instead
+// of 1280x720: a frame that costs about a quarter at a quarter of the pixels
+// is bound by its fragments, one that costs the same by its vertices and draws.
+// BENCH_RENDER_SAMPLES=N sets the window's multisampling (default 4, 0 none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -21,6 +30,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/scenes/Scenes.h"
@@ -50,12 +60,20 @@ struct GameRun {
         dir = std::filesystem::temp_directory_path() / "bench-render-data";
         std::filesystem::create_directories(dir);
         engine::Application::SetDataPath(dir);
+        // A device that has picked its language and closed the boss and
+        // shield tutorials: no picker over the view, no tutorial stopping time.
+        engine::Prefs::DeleteAll();
+        engine::Prefs::SetString("SelectedLanguage", "en");
+        engine::Prefs::SetInt("isbosstutorial", 0);
+        engine::Prefs::SetInt("ismissiletutorial", 0);
         engine::Random::InitState(1);
         game::RegisterScenes();
         world.emplace();
         world->LoadSceneNow(1);
         std::string error;
         world->Step(kDt);
+        // The login panel slides away as after a sign-in: the run is seen, not a full-screen panel over it.
+        engine::Operations::Call("UIManager.TurnOffLogin", nlohmann::ordered_json::array(), &error);
         engine::Operations::Call("LevelControls.SetCurrentRank", nlohmann::ordered_json::array({"E"}), &error);
         world->Step(kDt);
         engine::Operations::Call("GameManager.SetGameState", nlohmann::ordered_json::array({"Playing"}), &error);
@@ -93,28 +111,45 @@ void BM_HeadlessFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 #ifdef RUNNER_HAS_DESKTOP
-void BM_DesktopFrame(benchmark::State& state) {
-    engine::DesktopPlatform platform;
+bool OpenWindow(engine::DesktopPlatform& platform, benchmark::State& state) {
     engine::DesktopConfig config;
     config.targetFrameRate = 100000;  // vsync off: measure the work, not the display
     config.audio = false;
-    std::string error;
-    if (!platform.Open(config, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
+    if (const char* size = std::getenv("BENCH_RENDER_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            config.width = w;
+            config.height = h;
+        }
     }
+    // BENCH_RENDER_SAMPLES=N: the window's multisampling (default 4; 0 none).
+    if (const char* samples = std::getenv("BENCH_RENDER_SAMPLES")) config.samples = std::atoi(samples);
+    std::string error;
+    if (platform.Open(config, &error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+// The run up to 10 s, with the sun's shadows as asked; only its last second is
+// drawn: enough to reach the steady buffers.
+void WarmUp(engine::DesktopPlatform& platform, GameRun& run, bool shadows) {
+    // Nothing else switches the sun's shadows during the run.
+    if (engine::Light* sun = engine::RenderSettings::sun())
+        sun->shadows = shadows ? engine::LightShadows::Hard : engine::LightShadows::None;
+    for (int i = 0; i < kWarmFrames; ++i) {
+        platform.PumpEvents(*run.world);
+        run.world->Step(kDt);
+        if (i >= kWarmFrames - 120) platform.Present(*run.world);
+    }
+}
+
+void BM_DesktopFrame(benchmark::State& state) {
+    engine::DesktopPlatform platform;
+    if (!OpenWindow(platform, state)) return;
     {
         GameRun run;
         platform.scene().SetBatching(state.range(0) != 0);
-        // Nothing else switches the sun's shadows during the run.
-        if (engine::Light* sun = engine::RenderSettings::sun())
-            sun->shadows = state.range(1) != 0 ? engine::LightShadows::Hard : engine::LightShadows::None;
-        // Only the last second of the warm-up is drawn: enough to reach the steady buffers.
-        for (int i = 0; i < kWarmFrames; ++i) {
-            platform.PumpEvents(*run.world);
-            run.world->Step(kDt);
-            if (i >= kWarmFrames - 120) platform.Present(*run.world);
-        }
+        WarmUp(platform, run, state.range(1) != 0);
         std::vector<double> ms, draw, calls;
         ms.reserve(kTimedFrames);
         draw.reserve(kTimedFrames);
@@ -152,6 +187,49 @@ BENCHMARK(BM_DesktopFrame)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kTimedFrames);
+
+void BM_DesktopPasses(benchmark::State& state) {
+    engine::DesktopPlatform platform;
+    if (!OpenWindow(platform, state)) return;
+    {
+        GameRun run;
+        WarmUp(platform, run, state.range(0) != 0);
+        platform.SetPassTiming(true);
+        using Times = engine::SceneRenderer::PassTimes;
+        struct Pass {
+            const char* name;
+            double Times::*field;  // null: the UI or the swap
+            std::vector<double> ms;
+        };
+        Pass passes[] = {{"targets", &Times::targets, {}}, {"prepare", &Times::prepare, {}},
+                         {"shadow", &Times::shadow, {}},   {"contact", &Times::contact, {}},
+                         {"opaque", &Times::opaque, {}},   {"sky", &Times::sky, {}},
+                         {"transparent", &Times::transparent, {}}, {"ui", nullptr, {}},
+                         {"swap", nullptr, {}}};
+        for (Pass& p : passes) p.ms.reserve(kTimedFrames);
+        std::vector<double> ms;
+        ms.reserve(kTimedFrames);
+        for (auto _ : state) {
+            platform.PumpEvents(*run.world);
+            run.world->Step(kDt);
+            auto t0 = std::chrono::steady_clock::now();
+            platform.Present(*run.world);
+            ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
+            const Times& t = platform.scene().lastPassTimes();
+            for (Pass& p : passes) p.ms.push_back(p.field ? t.*p.field : 0.0);
+            passes[7].ms.back() = platform.lastUiMs();
+            passes[8].ms.back() = platform.lastSwapMs();
+        }
+        Report(state, ms, "draw_");
+        for (Pass& p : passes) {
+            std::sort(p.ms.begin(), p.ms.end());
+            if (!p.ms.empty()) state.counters[std::string(p.name) + "_ms"] = p.ms[p.ms.size() / 2];
+        }
+        state.counters["draw_calls"] = platform.scene().lastDrawCalls();
+    }
+    platform.Close();
+}
+BENCHMARK(BM_DesktopPasses)->ArgNames({"shadows"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 #endif
 
 }  // namespace

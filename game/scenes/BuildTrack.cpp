@@ -18,14 +18,19 @@ namespace {
 
 engine::Gradient Keys(std::vector<engine::GradientColorKey> keys) { return engine::Gradient(std::move(keys), {}); }
 
-// Midnight blue at night, warm at dawn and dusk, bright at noon.
+const engine::Color kNightAmbient(0.32f, 0.34f, 0.52f);
+
+// Midnight blue at night, warm at dawn and dusk, bright at noon. The night's
+// ambient light is a dim blue rather than black, so the runner's shaded side
+// still reads against the road; the sky stays dark (its zenith follows the
+// ambient light, its horizon the night fog).
 Kelmori::LightingPresetPtr DayPreset() {
     auto preset = std::make_shared<Kelmori::LightingPreset>();
-    preset->AmbientColor = Keys({{engine::Color(0.06f, 0.07f, 0.16f), 0.f},
+    preset->AmbientColor = Keys({{kNightAmbient, 0.f},
                                  {engine::Color(0.55f, 0.42f, 0.36f), 0.27f},
                                  {engine::Color(0.70f, 0.74f, 0.80f), 0.5f},
                                  {engine::Color(0.58f, 0.40f, 0.32f), 0.77f},
-                                 {engine::Color(0.06f, 0.07f, 0.16f), 1.f}});
+                                 {kNightAmbient, 1.f}});
     preset->DirectionalColor = Keys({{engine::Color(0.20f, 0.22f, 0.40f), 0.f},
                                      {engine::Color(1.f, 0.62f, 0.36f), 0.27f},
                                      {engine::Color(1.f, 0.96f, 0.88f), 0.5f},
@@ -84,7 +89,8 @@ void buildTrack(GameSceneBuilder& b) {
     lighting->MoonDirectionalLight = moon;
     lighting->moonEulerAngles = moonAngles;
     lighting->IsMoonRotationOn = true;
-    lighting->MoonIntensity = engine::Vec2(0.f, 0.35f);
+    // Bright enough at night to show the runner's colours where it faces the moon.
+    lighting->MoonIntensity = engine::Vec2(0.f, 0.6f);
 
     auto* level = b.Create("LevelControls", root)->AddComponent<LevelControls>();
     level->themeLoader = themeLoader;

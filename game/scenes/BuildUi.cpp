@@ -24,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
@@ -190,12 +191,18 @@ void BuildHud(Kit& kit, GameObject* canvas, UIManager& m, GameSceneBuilder& b) {
     kit.Text(hud, "BulletLabel", TopLeft(30.f, 90.f, 140.f, 60.f), "hud.bullets", 36.f, Anchor::MiddleLeft);
     m.BulletText = kit.Value(hud, "BulletText", TopLeft(170.f, 90.f, 260.f, 60.f), "0/0", 44.f);
 
-    // The run's progress: distance and coins, top right.
+    // The run's progress: distance and coins, top right, over the sky: a dark
+    // outline keeps the white and the gold readable on the pale noon sky.
     GameObject* progress = kit.Group(hud, "Progress");
-    kit.Value(progress, "DistanceText", {{1.f, 1.f}, {-160.f, -30.f}, {440.f, 70.f}}, "0 M.", 56.f,
-              Anchor::MiddleRight);
-    kit.Value(progress, "CoinCountText", {{1.f, 1.f}, {-160.f, -110.f}, {440.f, 60.f}}, "0", 46.f,
-              Anchor::MiddleRight, colour::kGold);
+    for (engine::Label* value :
+         {kit.Value(progress, "DistanceText", {{1.f, 1.f}, {-160.f, -30.f}, {440.f, 70.f}}, "0 M.", 56.f,
+                    Anchor::MiddleRight),
+          kit.Value(progress, "CoinCountText", {{1.f, 1.f}, {-160.f, -110.f}, {440.f, 60.f}}, "0", 46.f,
+                    Anchor::MiddleRight, colour::kGold)}) {
+        auto* outline = value->gameObject().AddComponent<engine::Outline>();
+        outline->effectColor = colour::kTextOutline;
+        outline->effectDistance = Vec2(3.f, -3.f);
+    }
 
     kit.Button(hud, "PauseButton", {{1.f, 1.f}, {-30.f, -30.f}, {110.f, 110.f}}, "", colour::kShade,
                OnGameManager(&GameManager::TogglePause))

@@ -50,6 +50,7 @@ constexpr Vec4 kCredit{0.35f, 0.80f, 0.95f, 1.f};
 constexpr Vec4 kGold{1.f, 0.82f, 0.20f, 1.f};
 constexpr Vec4 kText{1.f, 1.f, 1.f, 1.f};
 constexpr Vec4 kDarkText{0.10f, 0.10f, 0.14f, 1.f};
+constexpr Vec4 kTextOutline{0.12f, 0.08f, 0.02f, 0.85f};
 constexpr Vec4 kTrack{0.20f, 0.22f, 0.30f, 1.f};
 constexpr Vec4 kRed{0.85f, 0.05f, 0.05f, 0.35f};
 constexpr Vec4 kBossBar{0.85f, 0.15f, 0.20f, 1.f};

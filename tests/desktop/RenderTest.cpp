@@ -215,6 +215,52 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
     }
 }
 
+// The sky is drawn behind what is drawn, and alone when nothing is; a
+// standard material in opaque mode ("_Mode" 0) is drawn whole whatever its
+// colour's alpha (the clothes' tints): nothing behind it shows through.
+TEST_F(DesktopRender, TheSkyFillsAnEmptyViewAndAnOpaqueModeTintHidesWhatIsBehindIt) {
+    if (rerun_) return;
+    World& world = *world_;
+    std::string error;
+    auto frame = [&] {
+        const fs::path file = fs::temp_directory_path() / ("render-tint-" + std::to_string(::getpid()) + ".png");
+        world.Step(1.0 / 60.0);
+        platform.CaptureNextFrame(file);
+        platform.Present(world);
+        PngImage img;
+        EXPECT_TRUE(Png::Read(file, &img, &error)) << error;
+        fs::remove(file);
+        return img;
+    };
+    // A camera clearing to a solid colour has a sky of that colour.
+    camera->backgroundColor = Color(0.2f, 0.4f, 0.6f);
+    {
+        const PngImage empty = frame();
+        ASSERT_GT(empty.width, 0);
+        const Color sky = Pixel(empty, empty.width / 2, empty.height / 2);
+        EXPECT_TRUE(Near(sky, Color(0.2f, 0.4f, 0.6f), 0.03f)) << "an empty view: " << sky.r << " " << sky.g << " " << sky.b;
+    }
+    auto quad = [&](const Vec3& at, float scale, const Color& c, bool opaqueMode) {
+        auto m = Material::Make();
+        m->SetColor(c);
+        if (opaqueMode) m->SetFloat("_Mode", 0.f);
+        GameObject* go = world.CreateGameObject("Quad");
+        go->transform().SetPosition(at);
+        go->transform().SetLocalScale(Vec3(scale));
+        go->AddComponent<MeshFilter>()->meshName = "Quad";
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    };
+    quad(Vec3(0.f, 0.f, 1.f), 8.f, Color(0.f, 0.f, 1.f), false);
+    quad(Vec3(0.f, 0.f, -1.f), 3.f, Color(1.f, 0.f, 0.f, 0.4f), true);
+    const PngImage img = frame();
+    ASSERT_GT(img.width, 0);
+    const Color tint = Pixel(img, img.width / 2, img.height / 2);
+    const Color behind = Pixel(img, img.width / 2, img.height / 2 + img.height / 4);
+    EXPECT_GT(behind.b, 0.5f) << "the blue quad around the tinted one";
+    EXPECT_GT(tint.r, 0.5f);
+    EXPECT_LT(tint.b, 0.05f) << "the blue behind shows through an opaque tint: " << tint.r << " " << tint.g << " " << tint.b;
+}
+
 // The ambient-occlusion setting darkens the ground where something hovers
 // just above it, and nowhere else. The sun shines level here, so the ground
 // has ambient light only.

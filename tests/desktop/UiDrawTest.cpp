@@ -24,6 +24,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -50,6 +51,8 @@ bool Near(const Vec3& a, const Vec3& b, float tol) {
 bool IsInk(const Vec3& c) { return !Near(c, kPanel, 0.25f); }
 bool IsRed(const Vec3& c) { return c.r > 0.6f && c.g < 0.3f && c.b < 0.3f; }
 bool IsWhite(const Vec3& c) { return c.r > 0.6f && c.g > 0.6f && c.b > 0.6f; }
+bool IsGold(const Vec3& c) { return c.r > 0.7f && c.g > 0.55f && c.b < 0.4f; }
+bool IsDark(const Vec3& c) { return c.r < 0.12f && c.g < 0.12f && c.b < 0.12f; }
 
 // Pixel rows/columns of a UI rect, clipped to the image.
 struct Box {
@@ -151,7 +154,7 @@ TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {
         World world;
         world.MakeCurrent();
         GameObject *panel = nullptr, *button = nullptr, *english = nullptr, *thai = nullptr, *rich = nullptr,
-                   *plainBold = nullptr, *counter = nullptr;
+                   *plainBold = nullptr, *counter = nullptr, *outlined = nullptr;
         world.BuildScene("ui-draw", [&](World&) {
             GameObject* cam = CreateGameObject("Camera");
             auto* camera = cam->AddComponent<Camera>();
@@ -192,6 +195,11 @@ TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {
             rich = label("Rich", 2, "<b>Bold</b> <color=#FF0000>Red</color>");
             plainBold = label("PlainBold", 3, "Bold");
             counter = label("Counter", 4, "Score 0");
+            outlined = label("Outlined", 5, "Coin 8");
+            outlined->GetComponent<Label>()->color = Vec4(1.f, 0.82f, 0.2f, 1.f);
+            auto* outline = outlined->AddComponent<Outline>();
+            outline->effectColor = Vec4(0.f, 0.f, 0.f, 1.f);
+            outline->effectDistance = Vec2(2.f, -2.f);
         });
 
         const fs::path file = fs::temp_directory_path() / ("ui-draw-test-" + std::to_string(::getpid()) + ".png");
@@ -249,6 +257,22 @@ TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {
             EXPECT_LE(ink.left, lb.x0 + 10) << "left-aligned text starts at the rect's left edge";
             EXPECT_EQ(InkIn(img, {lb.x0, lb.y0 - 18, lb.x1, lb.y0 - 2}, IsInk).pixels, 0)
                 << "ink below the label's rect";
+        }
+
+        // An outline: dark on every side of the gold letters (not only a shadow
+        // down and to the right), and behind them: the letters keep their colour.
+        {
+            const Box ob = BoxOf(RectTransform::ScreenRectOf(*outlined), img);
+            const Ink gold = InkIn(img, ob, IsGold);
+            ASSERT_GT(gold.pixels, 100) << "the outlined letters in their own colour";
+            struct Side {
+                const char* name;
+                Box box;
+            };
+            for (const Side& side : {Side{"left", {gold.left - 3, ob.y0, gold.left, ob.y1}},
+                                     Side{"right", {gold.right + 1, ob.y0, gold.right + 4, ob.y1}},
+                                     Side{"above", {gold.left, gold.top + 1, gold.right + 1, gold.top + 4}}})
+                EXPECT_GT(InkIn(img, side.box, IsDark).pixels, 5) << "no outline " << side.name << " of the letters";
         }
 
         // Thai: as wide as real letters, and not a row of boxes: boxes have a flat top across

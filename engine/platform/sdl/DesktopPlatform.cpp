@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/DesktopPlatform.h"
 
+#include <chrono>
 #include <cstring>
 
 #include <SDL.h>
@@ -175,8 +176,18 @@ bool DesktopPlatform::ReadFrame(PngImage* out) const {
 void DesktopPlatform::Present(World& world) {
     if (!window_) return;
     scene_.Draw(world, width_, height_, &ui_.shownTargets());
+    using Clock = std::chrono::steady_clock;
+    auto lap = [](Clock::time_point since) {
+        glFinish();
+        return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+    };
+    Clock::time_point t = Clock::now();
     const double seconds = static_cast<double>(SDL_GetTicks64() - startTicks_) / 1000.0;
     ui_.Draw(world, width_, height_, seconds);
+    if (timing_) {
+        uiMs_ = lap(t);
+        t = Clock::now();
+    }
     if (!pendingCapture_.empty()) {
         PngImage image;
         std::string error;
@@ -192,6 +203,7 @@ void DesktopPlatform::Present(World& world) {
         pendingCapture_.clear();
     }
     SDL_GL_SwapWindow(window_);
+    if (timing_) swapMs_ = lap(t);
     audio_.Update(world);
 }
 

@@ -69,6 +69,16 @@ public:
     void SetSwapInterval(int interval);
     void SetFullscreen(bool on);
 
+    // Pass timing (a profile: every pass waits for the driver): the scene's
+    // passes (SceneRenderer::lastPassTimes), then the UI and the swap, in
+    // milliseconds of the last Present.
+    void SetPassTiming(bool on) {
+        timing_ = on;
+        scene_.SetPassTiming(on);
+    }
+    double lastUiMs() const { return uiMs_; }
+    double lastSwapMs() const { return swapMs_; }
+
     SceneRenderer& scene() { return scene_; }
     UiRenderer& ui() { return ui_; }
 
@@ -87,6 +97,8 @@ private:
     std::filesystem::path pendingCapture_;
     bool captureFailed_ = false;
     unsigned long long startTicks_ = 0;
+    bool timing_ = false;
+    double uiMs_ = 0, swapMs_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SceneRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <tuple>
@@ -67,8 +68,8 @@ constexpr const char* kLitFragmentHead = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in float vDistance;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+uniform vec4 uColor;     // linear rgb, alpha
+uniform vec3 uEmission;  // linear
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -96,7 +97,9 @@ float Shadow(int i, vec3 n, vec3 dir) {
     vec3 q = p.xyz / p.w * 0.5 + 0.5;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 0.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, dir)));
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap[0], 0));
+    // Taps half a texel apart, each a filtered comparison of 2x2 texels: a
+    // soft edge about two texels wide.
+    vec2 texel = 0.5 / vec2(textureSize(uShadowMap[0], 0));
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) {
@@ -140,7 +143,7 @@ void main() {
 #endif
     float diffuse = max(dot(n, -uSunDir), 0.0) * sunLit;
     float moon = max(dot(n, -uMoonDir), 0.0) * moonLit;
-    vec3 lit = ToLinear(uColor.rgb) * (uAmbient * (1.0 - contact) + uSunColor * diffuse + uMoonColor * moon) + ToLinear(uEmission);
+    vec3 lit = uColor.rgb * (uAmbient * (1.0 - contact) + uSunColor * diffuse + uMoonColor * moon) + uEmission;
     vec3 c = ToDisplay(lit);
     float f = 1.0;
     if (uFogMode == 1) f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
@@ -156,34 +159,69 @@ void main() {}
 )";
 
 constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+// The points of the near and the far plane under each corner: both are linear
+// in the screen position, so their interpolation is exact per fragment and the
+// fragment shader needs no matrix.
+uniform mat4 uInvViewProj;
+noperspective out vec4 vNear;
+noperspective out vec4 vFar;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
+    vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+noperspective in vec4 vNear;
+noperspective in vec4 vFar;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform float uLow;
 uniform float uHigh;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
     float t = clamp((dir.y - uLow) / (uHigh - uLow), 0.0, 1.0);
     t = t * t * (3.0 - 2.0 * t);
     fragColor = vec4(mix(uBottom, uTop, t), 1.0);
 }
 )";
 
+// Pass timing: each lap waits for the driver to finish what was issued, then
+// adds the time since the last lap to a pass's figure. Work issued before the
+// clock starts is waited for first, so it counts in no pass.
+class PassClock {
+public:
+    explicit PassClock(bool on) : on_(on) {
+        if (!on_) return;
+        glFinish();
+        last_ = std::chrono::steady_clock::now();
+    }
+    void Lap(double& into) {
+        if (!on_) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        into += std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+    }
+
+private:
+    bool on_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
 constexpr MeshShape kShapes[6] = {MeshShape::Cube,     MeshShape::Sphere, MeshShape::Capsule,
                                   MeshShape::Cylinder, MeshShape::Plane,  MeshShape::Quad};
+
+// The world box around a local box placed by `m` (as Renderer::bounds).
+Bounds WorldBounds(const Bounds& local, const Mat4& m) {
+    Bounds world(Vec3(m * Vec4(local.center, 1.f)), Vec3(0.f));
+    for (int axis = 0; axis < 3; ++axis)
+        for (int c = 0; c < 3; ++c) world.extents[axis] += std::abs(m[c][axis]) * local.extents[c];
+    return world;
+}
 
 Color BaseColor(const Material* m) {
     // A two-colour pattern ("_Color1", "_Color2") is drawn as its even blend,
@@ -262,9 +300,9 @@ bool SceneRenderer::Init(std::string* error) {
     depthCamPos_ = depth_.Uniform("uCamPos");
     depthBend_ = depth_.Uniform("uBend");
     glGenTextures(3, shadowTex_);
-    for (GLuint tex : shadowTex_) {
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+    for (int i = 0; i < 3; ++i) {
+        glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, MapSize(i), MapSize(i), 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -375,10 +413,14 @@ void SceneRenderer::DrawSky(const Mat4& viewProj, const Color& top, const Color&
     glUniform3f(skyBottom_, bottom.r, bottom.g, bottom.b);
     glUniform1f(skyLow_, SkyGradient::kBlendLow);
     glUniform1f(skyHigh_, SkyGradient::kBlendHigh);
+    // At the far plane (depth 1, the cleared value): drawn where nothing nearer is.
     glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
     ++drawCalls_;
 }
 
@@ -418,7 +460,7 @@ void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, c
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[index], 0);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, MapSize(index), MapSize(index));
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depth_.id());
@@ -440,7 +482,10 @@ void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, c
 }
 
 void SceneRenderer::Draw(World& world, int width, int height, const std::vector<const Texture*>* shownTargets) {
+    times_ = {};
+    PassClock clock(timing_);
     DrawTargets(world, shownTargets);
+    clock.Lap(times_.targets);
     DrawView(world, PickCamera(world), width, height);
 }
 
@@ -512,13 +557,19 @@ GLuint SceneRenderer::TargetTexture(const Texture& texture) const {
 
 void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     drawCalls_ = 0;
+    // Only the window's view is timed by pass.
+    PassClock clock(timing_ && target_ == 0);
     glViewport(0, 0, width, height);
     RenderSystem& rs = world.GetSystem<RenderSystem>();
-    SkyGradient sky = SkyGradient::From(rs.settings(), cam);
-    glClearColor(sky.top.r, sky.top.g, sky.top.b, 1.f);
+    const SkyGradient sky = SkyGradient::From(rs.settings(), cam);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!ready_ || !cam || width <= 0 || height <= 0) return;
+    if (!ready_ || !cam || width <= 0 || height <= 0) {
+        glClearColor(sky.top.r, sky.top.g, sky.top.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    // The sky covers every pixel that nothing else does: only depth is cleared.
+    glClear(GL_DEPTH_BUFFER_BIT);
 
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Mat4 viewProj = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
@@ -528,7 +579,6 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     // Past a linear fog's end a surface is all fog, the sky's horizon colour: not drawn.
     const float farDistance = s.fog && s.fogMode == FogMode::Linear ? s.fogEndDistance : cam->farClipPlane;
     const ViewCull cull(viewProj, camPos, side, back, farDistance);
-    DrawSky(viewProj, sky.top, sky.bottom);
 
     items_.clear();
     culled_ = 0;
@@ -537,13 +587,15 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         const Mesh* mesh = r->mesh();
         if (!mesh) continue;
         if (!(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
-        if (!cull.Visible(r->bounds())) {
+        // The world matrix once, for the box and the draw (it is worked out up the hierarchy).
+        const Mat4 toWorld = r->transform().localToWorldMatrix();
+        if (!cull.Visible(WorldBounds(mesh->bounds(), toWorld))) {
             ++culled_;
             continue;
         }
         const auto* skin = dynamic_cast<const SkinnedMeshRenderer*>(r);
         if (!skin || skin->parts.empty()) {
-            AddItem(mesh, r->sharedMaterial().get(), r->transform().localToWorldMatrix(), camPos);
+            AddItem(mesh, r->sharedMaterial().get(), toWorld, camPos);
             continue;
         }
         // Each part follows its bone (rigid skinning).
@@ -564,18 +616,19 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         if (!d.mesh || d.count <= 0) continue;
         for (int k = 0; k < d.count; ++k) {
             const Mat4& m = matrices[static_cast<size_t>(d.firstMatrix + k)];
-            const Bounds& local = d.mesh->bounds();
-            Bounds world(Vec3(m * Vec4(local.center, 1.f)), Vec3(0.f));
-            for (int axis = 0; axis < 3; ++axis)
-                for (int c = 0; c < 3; ++c) world.extents[axis] += std::abs(m[c][axis]) * local.extents[c];
-            if (!cull.Visible(world)) {
+            if (!cull.Visible(WorldBounds(d.mesh->bounds(), m))) {
                 ++culled_;
                 continue;
             }
             AddItem(d.mesh, d.material.get(), m, camPos);
         }
     }
-    if (items_.empty()) return;
+    if (items_.empty()) {
+        clock.Lap(times_.prepare);
+        DrawSky(viewProj, sky.top, sky.bottom);
+        clock.Lap(times_.sky);
+        return;
+    }
 
     // One instanced draw per run of equal mesh and surface; transparent ones in depth order.
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.Before(b); });
@@ -600,6 +653,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     // Orphans last frame's storage so the driver need not wait for it.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+    clock.Lap(times_.prepare);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -616,8 +670,10 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         if (target_ != 0) shadowStrength_[i] = 0.f;
         if (shadowStrength_[i] > 0.f) ShadowPass(i, lightDir[i], camPos, cam->transform().forward(), Vec2(side, back));
     }
+    clock.Lap(times_.shadow);
     contact_ = RenderSettings::ambientOcclusion(s) && target_ == 0;
     if (contact_) ShadowPass(kAboveMap, Vec3(0.f, -1.f, 0.f), camPos, cam->transform().forward(), Vec2(side, back));
+    clock.Lap(times_.contact);
     glViewport(0, 0, width, height);
 
     const int variant = (shadowStrength_[0] > 0.f ? 1 : 0) | (shadowStrength_[1] > 0.f ? 2 : 0) | (contact_ ? 4 : 0);
@@ -648,22 +704,45 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     glUniform3f(u.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
     glUniform3f(u.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
 
+    // Opaque batches first (sorted before the transparent ones), written
+    // whole: no blending, so a tint's alpha does not show what lies behind.
+    const auto firstTransparent =
+        std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.item->transparent; });
+    glDisable(GL_BLEND);
+    DrawBatches(batches_.begin(), firstTransparent, u, true);
+    clock.Lap(times_.opaque);
+
+    // The sky after them, behind them: its fragments where something was drawn fail the depth test.
+    DrawSky(viewProj, sky.top, sky.bottom);
+    clock.Lap(times_.sky);
+
+    if (firstTransparent != batches_.end()) {
+        glUseProgram(lit_[variant].program.id());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawBatches(firstTransparent, batches_.end(), u, false);
+        glDepthMask(GL_TRUE);
+    }
+    clock.Lap(times_.transparent);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_TRUE);
-    for (const Batch& b : batches_) {
-        const DrawItem& d = *b.item;
-        if (d.transparent) glDepthMask(GL_FALSE);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,
+                                const LitUniforms& u, bool opaque) {
+    for (auto b = begin; b != end; ++b) {
+        const DrawItem& d = *b->item;
         const GpuMesh& g = meshes_[d.mesh];
         glBindVertexArray(g.vao);
-        BindInstances(b.firstInstance);
-        glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
-        glUniform3f(u.emission, d.emission.r, d.emission.g, d.emission.b);
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        BindInstances(b->firstInstance);
+        // Surface colours go to the shader in linear light.
+        const Color c = Shading::ToLinear(d.color), e = Shading::ToLinear(d.emission);
+        glUniform4f(u.color, c.r, c.g, c.b, opaque ? 1.f : d.color.a);
+        glUniform3f(u.emission, e.r, e.g, e.b);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b->count);
         ++drawCalls_;
     }
-    glDepthMask(GL_TRUE);
-    glBindVertexArray(0);
 }
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 //            shows draws the same way, without shadows, into that texture's
 //            own framebuffer (TargetTexture gives the UI its colour texture;
 //            rows bottom first, as GL keeps them);
-//   sky      the lighting's two-colour gradient (SkyGradient) behind everything;
+//   sky      the lighting's two-colour gradient (SkyGradient) behind everything,
+//            drawn after the opaque batches with the depth test, so the pixels
+//            they cover cost no sky shading;
 //   objects  every enabled renderer on an active object in the camera's
 //            culling mask, as its mesh (placeholder models: a box of their
 //            bounds) in its slot-0 material colour ("_BaseColor" when the
@@ -28,9 +30,10 @@
 //   bend     each vertex moves by side * dz^2 in x and back * dz^2 in y,
 //            dz = world z - camera z, side/back the globals
 //            "_SideWay_Strength"/"_Backward_Strength" (the track's formula).
-// Opaque batches first, then materials with alpha below 1 (unless their
-// "_Mode" is 0 opaque or 1 cutout) or render queue 3000+, sorted far to near by their origin's distance and blended without
-// depth writes. Draw lists and the instance buffer keep their capacity: a
+// Opaque batches first, unblended at full alpha, then the sky, then materials
+// with alpha below 1 (unless their "_Mode" is 0 opaque or 1 cutout) or render
+// queue 3000+, sorted far to near by their origin's distance and blended
+// without depth writes. Draw lists and the instance buffer keep their capacity: a
 // steady frame allocates nothing.
 #include <memory>
 #include <string>
@@ -80,6 +83,21 @@ public:
     // Whether the last Draw darkened contact areas (the ambient-occlusion setting).
     bool lastContactShade() const { return contact_; }
 
+    // Milliseconds of each pass of the last Draw while pass timing is on. Each
+    // pass then ends with glFinish, so its figure is the time the driver took to
+    // finish that pass's work: a profile, slower than a frame without it.
+    struct PassTimes {
+        double targets = 0;      // the cameras drawing into the UI's pictures
+        double prepare = 0;      // gathering, culling, sorting, the instance upload (CPU)
+        double shadow = 0;       // the sun's and the moon's depth maps
+        double contact = 0;      // the top-down depth map of the contact shade
+        double opaque = 0;
+        double sky = 0;
+        double transparent = 0;
+    };
+    void SetPassTiming(bool on) { timing_ = on; }
+    const PassTimes& lastPassTimes() const { return times_; }
+
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -109,7 +127,11 @@ private:
         int count;
     };
 
-    static constexpr int kShadowSize = 2048;  // texels per side of each shadow map
+    // Texels per side of the sun's and the moon's shadow maps, and of the
+    // top-down map of the contact shade (whose taps are texels apart).
+    static constexpr int kShadowSize = 1024;
+    static constexpr int kContactMapSize = 2048;
+    static constexpr int MapSize(int map) { return map == kAboveMap ? kContactMapSize : kShadowSize; }
     static constexpr float kShadowRadius = 55.f;  // half the side of the lit square, world units
     static constexpr float kContactStrength = 0.85f;  // share of ambient light taken at full contact
 
@@ -143,6 +165,9 @@ private:
         GlProgram program;
         LitUniforms u{};
     };
+    // Draws batches [begin, end) with the lit program in use; opaque ones at full alpha.
+    void DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,
+                     const LitUniforms& u, bool opaque);
     // Indexed by feature bits: 1 the sun's shadow, 2 the moon's, 4 the contact shade.
     static constexpr int kLitVariants = 8;
     LitProgram lit_[kLitVariants];
@@ -169,6 +194,8 @@ private:
     int culled_ = 0;
     bool batching_ = true;
     bool ready_ = false;
+    bool timing_ = false;
+    PassTimes times_;
 
     GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
 };

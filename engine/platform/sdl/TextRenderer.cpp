@@ -72,6 +72,7 @@ bool TextRenderer::Init(std::string* error) {
         return false;
     }
     key_.reserve(256);
+    spare_.reserve(kSpareBlocks);
     spans_.reserve(16);
     return true;
 }
@@ -87,11 +88,15 @@ void TextRenderer::Release() {
 }
 
 void TextRenderer::ResetAtlas() {
+    ++resets_;
     blocks_.clear();
+    spare_.clear();
     glyphs_.clear();
     // Keep the first page and start filling it again; the others go.
-    if (pages_.size() > 1) glDeleteTextures(static_cast<GLsizei>(pages_.size() - 1), pages_.data() + 1);
-    pages_.resize(std::min<size_t>(pages_.size(), 1));
+    if (pages_.size() > 1) {
+        glDeleteTextures(static_cast<GLsizei>(pages_.size() - 1), pages_.data() + 1);
+        pages_.erase(pages_.begin() + 1, pages_.end());
+    }
     shelfX_ = shelfY_ = shelfHeight_ = 0;
     full_ = false;
 }
@@ -170,16 +175,34 @@ const TextBlock* TextRenderer::Get(std::string_view text, int pixelSize, bool ri
     key_.append(text);
     auto it = blocks_.find(key_);
     if (it == blocks_.end()) {
-        TextBlock b;
-        bool built = Build(text, pixelSize, richText, wrapWidth, &b);
+        // A dropped block's entry is used again, its key and lists keeping
+        // their capacity: a counter showing new values allocates nothing once
+        // its old values are dropped as fast as new ones come.
+        if (!spare_.empty()) {
+            BlockNode node = std::move(spare_.back());
+            spare_.pop_back();
+            node.key().assign(key_);
+            TextBlock& b = node.mapped();
+            b.runs.clear();
+            b.lineWidths.clear();
+            b.lineHeight = b.width = b.height = 0;
+            it = blocks_.insert(std::move(node)).position;
+        } else {
+            it = blocks_.emplace(key_, TextBlock()).first;
+            // Room for a counter's glyphs, so a reused entry seldom grows.
+            it->second.runs.reserve(32);
+        }
+        bool built = Build(text, pixelSize, richText, wrapWidth, &it->second);
         if (full_) {  // the pages ran out: start the atlas again with this text
             ResetAtlas();
-            b = TextBlock();
-            built = Build(text, pixelSize, richText, wrapWidth, &b) && !full_;
+            it = blocks_.emplace(key_, TextBlock()).first;
+            built = Build(text, pixelSize, richText, wrapWidth, &it->second) && !full_;
             full_ = false;
         }
-        if (!built) return nullptr;
-        it = blocks_.emplace(key_, std::move(b)).first;
+        if (!built) {
+            blocks_.erase(it);
+            return nullptr;
+        }
     }
     it->second.lastUsed = frame_;
     return it->second.runs.empty() ? nullptr : &it->second;
@@ -217,7 +240,8 @@ bool TextRenderer::Build(std::string_view text, int pixelSize, bool richText, in
                 }
                 if (piece.text.empty()) {
                 } else if (HasThai(piece.text)) {
-                    RenderRun(font, piece.text, span, line, x, out);
+                    measureText_.assign(piece.text);  // the font wants a terminated string
+                    RenderRun(font, measureText_, span, line, x, out);
                 } else {
                     GlyphRun(font, size, style, piece.text, span, line, x, out);
                 }
@@ -302,7 +326,10 @@ void TextRenderer::EndFrame() {
     if (frame_ % 60 != 0) return;
     for (auto it = blocks_.begin(); it != blocks_.end();) {
         if (frame_ - it->second.lastUsed > kEvictFrames) {
-            it = blocks_.erase(it);
+            auto next = std::next(it);
+            if (spare_.size() < kSpareBlocks) spare_.push_back(blocks_.extract(it));
+            else blocks_.erase(it);
+            it = next;
         } else {
             ++it;
         }

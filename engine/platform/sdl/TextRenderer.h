@@ -86,6 +86,9 @@ public:
     // Pixel uploads to GL textures (page creations and copies into a page) since Init.
     long long textureUploads() const { return uploads_; }
     size_t atlasPages() const { return pages_.size(); }
+    // Times the atlas started again (its pages were full): runs taken before
+    // a reset point at pictures that are gone.
+    long long atlasResets() const { return resets_; }
 
 private:
     TTF_Font* FontFor(int pixelSize);
@@ -106,11 +109,16 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // the free place in the last page
     bool full_ = false;
     long long uploads_ = 0;
+    long long resets_ = 0;
     std::unordered_map<uint64_t, Glyph> glyphs_;
 
     std::string fontPath_;
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextBlock> blocks_;
+    // Entries of dropped blocks, kept for new texts (at most kSpareBlocks).
+    using BlockNode = std::unordered_map<std::string, TextBlock>::node_type;
+    static constexpr size_t kSpareBlocks = 64;
+    std::vector<BlockNode> spare_;
     std::string key_;
     std::vector<TextSpan> spans_;
     std::vector<WrapPiece> pieces_;

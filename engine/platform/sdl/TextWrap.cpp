@@ -29,12 +29,15 @@ bool TextWrap::IsCombining(char32_t c) {
 void TextWrap::Break(std::string_view text, int startX, int maxWidth, const Measure& measure,
                      std::vector<WrapPiece>& out) {
     if (maxWidth <= 0 || text.empty()) {
-        out.push_back({std::string(text), false});
+        out.push_back({text, false});
         return;
     }
     // Break opportunities: after a run of spaces (word), and before any code
     // point that does not combine with the one before (letter).
-    std::vector<size_t> wordEnds, letterEnds;
+    // Kept between calls: laying out a label's text allocates nothing once they have grown.
+    thread_local std::vector<size_t> wordEnds, letterEnds;
+    wordEnds.clear();
+    letterEnds.clear();
     for (size_t i = 0; i < text.size();) {
         const size_t n = SequenceLength(text, i);
         const size_t next = i + n;
@@ -79,9 +82,9 @@ void TextWrap::Break(std::string_view text, int startX, int maxWidth, const Meas
                 end = e;
             }
         }
-        std::string piece(text.substr(pos, end - pos));
+        const std::string_view piece = text.substr(pos, end - pos);
         x += measure(piece);
-        out.push_back({std::move(piece), newLine});
+        out.push_back({piece, newLine});
         newLine = false;
         pos = end;
         if (pos < text.size()) {

@@ -13,7 +13,7 @@
 namespace engine {
 
 struct WrapPiece {
-    std::string text;
+    std::string_view text;  // a part of the text given to Break: valid while that text is
     bool newLineBefore = false;  // the piece starts a new line
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -26,22 +27,28 @@ namespace {
 constexpr const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aTextured;
 uniform vec2 uScreen;
 out vec2 vUv;
+out vec4 vColor;
+out float vTextured;
 void main() {
     vUv = aUv;
+    vColor = aColor;
+    vTextured = aTextured;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 constexpr const char* kFragment = R"(#version 330 core
 in vec2 vUv;
+in vec4 vColor;
+in float vTextured;
 uniform sampler2D uTex;
-uniform int uUseTex;
-uniform vec4 uColor;
 out vec4 fragColor;
 void main() {
-    fragColor = uUseTex != 0 ? texture(uTex, vUv) * uColor : uColor;
+    fragColor = vTextured > 0.5 ? texture(uTex, vUv) * vColor : vColor;
 }
 )";
 
@@ -87,52 +94,75 @@ bool UiRenderer::Init(std::string* error) {
     if (!program_.Build(kVertex, kFragment, error)) return false;
     if (!text_.Init(error)) return false;
     uScreen_ = program_.Uniform("uScreen");
-    uColor_ = program_.Uniform("uColor");
-    uUseTex_ = program_.Uniform("uUseTex");
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(float) * 4 * 66, nullptr, GL_STREAM_DRAW);
+    vboCapacity_ = 6 * 512;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    const auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, textured)));
     glBindVertexArray(0);
     order_.reserve(16);
     shownTargets_.reserve(8);
-    fan_.reserve(4 * 66);
+    vertices_.reserve(vboCapacity_);
+    runs_.reserve(64);
     ready_ = true;
     return true;
+}
+
+void UiRenderer::AddTriangles(GLuint texture, int vertices, const UIRect* clip) {
+    // Joins the last run when both can be drawn with one texture bound and neither is clipped.
+    if (!clip && !runs_.empty()) {
+        Run& last = runs_.back();
+        if (!last.clipped && (texture == 0 || last.texture == 0 || last.texture == texture)) {
+            if (texture) last.texture = texture;
+            last.count += vertices;
+            return;
+        }
+    }
+    Run run;
+    run.texture = texture;
+    run.first = static_cast<int>(vertices_.size()) - vertices;
+    run.count = vertices;
+    if (clip) {
+        run.clipped = true;
+        run.clip = *clip;
+    }
+    runs_.push_back(run);
 }
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, const Vec4& c, GLuint texture, const Vec4& uv) {
     if (c.a <= 0.f || x1 <= x0 || y1 <= y0) return;
     // Texture rows are stored top first, so v0 is the top edge.
-    const float v[16] = {x0, y0, uv.x, uv.w, x1, y0, uv.z, uv.w, x1, y1, uv.z, uv.y, x0, y1, uv.x, uv.y};
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
-    glUniform4f(uColor_, c.r, c.g, c.b, c.a);
-    glUniform1i(uUseTex_, texture ? 1 : 0);
-    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    const float t = texture ? 1.f : 0.f;
+    const Vertex a{x0, y0, uv.x, uv.w, c.r, c.g, c.b, c.a, t}, b{x1, y0, uv.z, uv.w, c.r, c.g, c.b, c.a, t},
+        d{x1, y1, uv.z, uv.y, c.r, c.g, c.b, c.a, t}, e{x0, y1, uv.x, uv.y, c.r, c.g, c.b, c.a, t};
+    vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+    AddTriangles(texture, 6, nullptr);
 }
 
 void UiRenderer::Fan(const Vec2& center, float radius, float fill, const Vec4& c, const UIRect& clip) {
     const int steps = std::max(1, static_cast<int>(std::ceil(64.f * fill)));
-    fan_.clear();
-    fan_.insert(fan_.end(), {center.x, center.y, 0.f, 0.f});
-    for (int i = 0; i <= steps; ++i) {
-        float a = kPi * 0.5f - 2.f * kPi * fill * static_cast<float>(i) / static_cast<float>(steps);
-        fan_.insert(fan_.end(), {center.x + radius * std::cos(a), center.y + radius * std::sin(a), 0.f, 0.f});
+    auto rim = [&](int i) {
+        const float a = kPi * 0.5f - 2.f * kPi * fill * static_cast<float>(i) / static_cast<float>(steps);
+        return Vertex{center.x + radius * std::cos(a), center.y + radius * std::sin(a), 0.f, 0.f, c.r, c.g, c.b, c.a, 0.f};
+    };
+    const Vertex middle{center.x, center.y, 0.f, 0.f, c.r, c.g, c.b, c.a, 0.f};
+    Vertex previous = rim(0);
+    for (int i = 1; i <= steps; ++i) {
+        const Vertex next = rim(i);
+        vertices_.insert(vertices_.end(), {middle, previous, next});
+        previous = next;
     }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(clip.y), static_cast<GLsizei>(std::ceil(clip.width)),
-              static_cast<GLsizei>(std::ceil(clip.height)));
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(fan_.size() * sizeof(float)), fan_.data());
-    glUniform4f(uColor_, c.r, c.g, c.b, c.a);
-    glUniform1i(uUseTex_, 0);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(fan_.size() / 4));
-    glDisable(GL_SCISSOR_TEST);
+    AddTriangles(0, 3 * steps, &clip);
 }
 
 void UiRenderer::Draw(World& world, int width, int height, double timeSeconds) {
@@ -146,21 +176,58 @@ void UiRenderer::Draw(World& world, int width, int height, double timeSeconds) {
                 order_.push_back(c);
         std::stable_sort(order_.begin(), order_.end(),
                          [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        Gather();
+        Flush(width, height);
+    }
+    text_.EndFrame();
+}
+
+void UiRenderer::Gather() {
+    // A full atlas starts again while the text is laid out; the runs gathered
+    // before then point at glyphs that are gone, so the frame is gathered once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const long long resets = text_.atlasResets();
+        vertices_.clear();
+        runs_.clear();
+        shownTargets_.clear();
+        for (Canvas* c : order_) DrawObject(c->gameObject(), 1.f);
+        if (text_.atlasResets() == resets) return;
+    }
+}
+
+void UiRenderer::Flush(int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (!runs_.empty()) {
         glUseProgram(program_.id());
         glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        for (Canvas* c : order_) DrawObject(c->gameObject(), 1.f);
+        if (vertices_.size() > vboCapacity_) vboCapacity_ = std::max(vertices_.size(), vboCapacity_ * 2);
+        // Orphans last frame's storage: the driver need not wait for its draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+        GLuint bound = 0;
+        for (const Run& run : runs_) {
+            if (run.texture && run.texture != bound) {
+                glBindTexture(GL_TEXTURE_2D, run.texture);
+                bound = run.texture;
+            }
+            if (run.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(run.clip.x), static_cast<GLint>(run.clip.y),
+                          static_cast<GLsizei>(std::ceil(run.clip.width)), static_cast<GLsizei>(std::ceil(run.clip.height)));
+            }
+            glDrawArrays(GL_TRIANGLES, run.first, run.count);
+            if (run.clipped) glDisable(GL_SCISSOR_TEST);
+        }
         glBindVertexArray(0);
-        glEnable(GL_DEPTH_TEST);
     }
-    text_.EndFrame();
+    glEnable(GL_DEPTH_TEST);
 }
 
 void UiRenderer::DrawObject(GameObject& go, float alphaScale) {
@@ -254,9 +321,12 @@ void UiRenderer::DrawLabel(GameObject& go, Label& label, const UIRect& r, const 
     };
     if (block) {
         if (const Outline* o = go.GetComponent<Outline>(); o && o->enabled()) {
+            // Four copies, one towards each corner by the effect distance: an edge all round.
             Vec4 oc = o->effectColor;
             if (o->useGraphicAlpha) oc.a *= color.a;
-            drawRuns(o->effectDistance * scale, &oc);
+            const Vec2 d = o->effectDistance * scale;
+            for (const Vec2 corner : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
+                drawRuns(corner, &oc);
         }
         drawRuns(Vec2(0.f), nullptr);
     }

@@ -11,8 +11,9 @@
 //               (through textureLookup) tinted by its colour.
 //   Label       rich-text runs through TextRenderer, aligned in its rect by
 //               its TextAnchor, lines at '\n' and wrapped to the rect's width
-//               (TextWrap); an Outline draws a copy offset by its
-//               effectDistance behind it.
+//               (TextWrap); an Outline draws four copies behind it in its
+//               effectColor, offset by its effectDistance towards each
+//               corner (±x, ±y), an edge all round the letters.
 //   Selectable  the target graphic tinted: hover 0.96, pressed 0.78,
 //               not interactable 0.78 at half alpha (a button's caption at
 //               half alpha too). A button has a darker lip along its bottom
@@ -22,6 +23,11 @@
 //   Toggle      without a check-mark graphic: a mark while on.
 //   InputField  a blinking caret after its text while focused.
 // World-space canvases and disabled Canvas components are skipped.
+// The frame's quads are gathered first (position, texture coordinates,
+// colour) and drawn at the end from one vertex upload, each run of quads
+// that can share a texture as one draw: a software rasteriser finishes all
+// pending drawing before a buffer in use is written again, so a draw and an
+// upload per quad cost a full pass over the screen each.
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,14 +76,33 @@ private:
         Quad(x0, y0, x1, y1, color, run.texture, Vec4(run.u0, run.v0, run.u1, run.v1));
     }
     void Fan(const Vec2& center, float radius, float fill, const Vec4& color, const UIRect& clip);
+    // The canvases' quads into vertices_ and draws_.
+    void Gather();
+    void Flush(int width, int height);
+
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float textured;  // 0: the colour alone
+    };
+    // A run of triangles drawn at once: one texture (0: none needed yet), clipped or not.
+    struct Run {
+        GLuint texture = 0;
+        int first = 0, count = 0;
+        bool clipped = false;
+        UIRect clip;
+    };
+    void AddTriangles(GLuint texture, int vertices, const UIRect* clip);
 
     GlProgram program_;
-    GLint uScreen_ = -1, uColor_ = -1, uUseTex_ = -1;
+    GLint uScreen_ = -1;
     GLuint vao_ = 0, vbo_ = 0;
+    size_t vboCapacity_ = 0;  // vertices
+    std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
     TextRenderer text_;
     std::vector<Canvas*> order_;
     std::vector<const Texture*> shownTargets_;
-    std::vector<float> fan_;
     std::string valueText_;  // a slider's value, reused each frame
     double time_ = 0.0;
     bool ready_ = false;
