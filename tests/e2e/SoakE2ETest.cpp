@@ -11,10 +11,9 @@
 // a short run that still ends runs all three ways.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
