@@ -10,7 +10,8 @@
 // steady state).
 // BM_DesktopPasses (args: shadows) profiles the frame by pass: every pass
 // waits for the driver to finish it, and the median milliseconds of each
-// (targets, prepare, shadow, contact, opaque, sky, transparent, ui, swap)
+// (targets, clear, prepare, shadow, contact, opaque, sky, transparent, ui,
+// swap)
 // are counters; the waits make its frames slower than BM_DesktopFrame's.
 // BENCH_RENDER_SIZE=WxH (e.g. 640x360) opens a window of that size instead
 // of 1280x720: a frame that costs about a quarter at a quarter of the pixels
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -201,7 +203,7 @@ void BM_DesktopPasses(benchmark::State& state) {
             double Times::*field;  // null: the UI or the swap
             std::vector<double> ms;
         };
-        Pass passes[] = {{"targets", &Times::targets, {}}, {"prepare", &Times::prepare, {}},
+        Pass passes[] = {{"targets", &Times::targets, {}}, {"clear", &Times::clear, {}}, {"prepare", &Times::prepare, {}},
                          {"shadow", &Times::shadow, {}},   {"contact", &Times::contact, {}},
                          {"opaque", &Times::opaque, {}},   {"sky", &Times::sky, {}},
                          {"transparent", &Times::transparent, {}}, {"ui", nullptr, {}},
@@ -216,9 +218,10 @@ void BM_DesktopPasses(benchmark::State& state) {
             platform.Present(*run.world);
             ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
             const Times& t = platform.scene().lastPassTimes();
-            for (Pass& p : passes) p.ms.push_back(p.field ? t.*p.field : 0.0);
-            passes[7].ms.back() = platform.lastUiMs();
-            passes[8].ms.back() = platform.lastSwapMs();
+            for (Pass& p : passes)
+                p.ms.push_back(p.field                           ? t.*p.field
+                               : std::string_view(p.name) == "ui" ? platform.lastUiMs()
+                                                                  : platform.lastSwapMs());
         }
         Report(state, ms, "draw_");
         for (Pass& p : passes) {

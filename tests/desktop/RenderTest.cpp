@@ -96,6 +96,19 @@ protected:
         return volume;
     }
 
+    // One stepped frame as presented (scene and UI), read back through a screen capture.
+    PngImage Frame(const char* name) {
+        const fs::path file = fs::temp_directory_path() / (name + std::to_string(::getpid()) + ".png");
+        world_->Step(1.0 / 60.0);
+        platform.CaptureNextFrame(file);
+        platform.Present(*world_);
+        PngImage img;
+        std::string error;
+        EXPECT_TRUE(Png::Read(file, &img, &error)) << error;
+        fs::remove(file);
+        return img;
+    }
+
     DesktopPlatform platform;
     std::optional<World> world_;
     Camera* camera = nullptr;
@@ -158,7 +171,6 @@ TEST_F(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
 TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
     if (rerun_) return;
     World& world = *world_;
-    std::string error;
     {
         auto paint = [](const Color& c) {
             auto m = Material::Make();
@@ -203,15 +215,10 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
         auto blue = paint(Color(0.f, 0.f, 1.f, 0.5f));
         box(Vec3(0.f, 0.f, -2.f), red, "Quad")->transform().SetLocalScale(Vec3(4.f));
         box(Vec3(0.f, 0.f, -1.f), blue, "Quad")->transform().SetLocalScale(Vec3(4.f));
-        const fs::path file = fs::temp_directory_path() / ("render-sort-" + std::to_string(::getpid()) + ".png");
-        world.Step(1.0 / 60.0);
-        platform.CaptureNextFrame(file);
-        platform.Present(world);
-        PngImage img;
-        ASSERT_TRUE(Png::Read(file, &img, &error)) << error;
+        const PngImage img = Frame("render-sort-");
+        ASSERT_GT(img.width, 0);
         const Color c = Pixel(img, img.width / 2, img.height / 2);
         EXPECT_GT(c.r, c.b + 0.1f) << "the nearer red layer must be blended last: " << c.r << " " << c.g << " " << c.b;
-        fs::remove(file);
     }
 }
 
@@ -221,21 +228,10 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
 TEST_F(DesktopRender, TheSkyFillsAnEmptyViewAndAnOpaqueModeTintHidesWhatIsBehindIt) {
     if (rerun_) return;
     World& world = *world_;
-    std::string error;
-    auto frame = [&] {
-        const fs::path file = fs::temp_directory_path() / ("render-tint-" + std::to_string(::getpid()) + ".png");
-        world.Step(1.0 / 60.0);
-        platform.CaptureNextFrame(file);
-        platform.Present(world);
-        PngImage img;
-        EXPECT_TRUE(Png::Read(file, &img, &error)) << error;
-        fs::remove(file);
-        return img;
-    };
     // A camera clearing to a solid colour has a sky of that colour.
     camera->backgroundColor = Color(0.2f, 0.4f, 0.6f);
     {
-        const PngImage empty = frame();
+        const PngImage empty = Frame("render-sky-");
         ASSERT_GT(empty.width, 0);
         const Color sky = Pixel(empty, empty.width / 2, empty.height / 2);
         EXPECT_TRUE(Near(sky, Color(0.2f, 0.4f, 0.6f), 0.03f)) << "an empty view: " << sky.r << " " << sky.g << " " << sky.b;
@@ -252,7 +248,7 @@ TEST_F(DesktopRender, TheSkyFillsAnEmptyViewAndAnOpaqueModeTintHidesWhatIsBehind
     };
     quad(Vec3(0.f, 0.f, 1.f), 8.f, Color(0.f, 0.f, 1.f), false);
     quad(Vec3(0.f, 0.f, -1.f), 3.f, Color(1.f, 0.f, 0.f, 0.4f), true);
-    const PngImage img = frame();
+    const PngImage img = Frame("render-tint-");
     ASSERT_GT(img.width, 0);
     const Color tint = Pixel(img, img.width / 2, img.height / 2);
     const Color behind = Pixel(img, img.width / 2, img.height / 2 + img.height / 4);

@@ -570,6 +570,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     }
     // The sky covers every pixel that nothing else does: only depth is cleared.
     glClear(GL_DEPTH_BUFFER_BIT);
+    clock.Lap(times_.clear);
 
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Mat4 viewProj = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();

@@ -88,6 +88,7 @@ public:
     // finish that pass's work: a profile, slower than a frame without it.
     struct PassTimes {
         double targets = 0;      // the cameras drawing into the UI's pictures
+        double clear = 0;        // the view's depth clear
         double prepare = 0;      // gathering, culling, sorting, the instance upload (CPU)
         double shadow = 0;       // the sun's and the moon's depth maps
         double contact = 0;      // the top-down depth map of the contact shade
