@@ -56,7 +56,7 @@ std::vector<Kind> Kinds() {
 }
 
 struct RunResult {
-    std::map<std::string, double> rps, p99ms, p50ms, cpuUs;
+    std::map<std::string, double> rps, p99ms, p50ms, cpuUs, perGroup;
 };
 
 // Processor time of the whole process (clients and host), in microseconds.
@@ -116,11 +116,12 @@ RunResult RunOnce(int perKind, int round) {
         me.ms.assign(kinds.size(), {});
     }
 
-    std::vector<double> kindSeconds(kinds.size(), 0), kindCpu(kinds.size(), 0);
+    std::vector<double> kindSeconds(kinds.size(), 0), kindCpu(kinds.size(), 0), kindGroups(kinds.size(), 0);
     for (size_t k = 0; k < kinds.size(); ++k) {
         std::vector<std::thread> threads;
         const auto start = Clock::now();
         const double cpu0 = ProcessCpuMicros();
+        const auto groups0 = host.writer().counts();
         for (int i = 0; i < clientCount; ++i)
             threads.emplace_back([&, i, k] {
                 Client& me = clients[i];
@@ -143,6 +144,10 @@ RunResult RunOnce(int perKind, int round) {
         for (auto& t : threads) t.join();
         kindSeconds[k] = std::chrono::duration<double>(Clock::now() - start).count();
         kindCpu[k] = ProcessCpuMicros() - cpu0;
+        const auto groups = host.writer().counts();
+        kindGroups[k] = groups.groups > groups0.groups ? static_cast<double>(groups.groupedCalls - groups0.groupedCalls) /
+                                                             static_cast<double>(groups.groups - groups0.groups)
+                                                       : 0;
     }
     host.Stop();
     server.join();
@@ -156,6 +161,7 @@ RunResult RunOnce(int perKind, int round) {
         out.p99ms[kinds[k].name] = all.empty() ? -1 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
         out.p50ms[kinds[k].name] = all.empty() ? -1 : all[all.size() / 2];
         out.cpuUs[kinds[k].name] = all.empty() ? -1 : kindCpu[k] / static_cast<double>(all.size());
+        out.perGroup[kinds[k].name] = kindGroups[k];
     }
     fs::remove_all(dir);
     return out;
@@ -180,8 +186,10 @@ int main(int argc, char** argv) {
         if (std::fgets(line, sizeof line, f)) std::printf("load average: %s", line);
         std::fclose(f);
     }
-    // cpu us: processor time of clients and host together per request.
-    std::printf("%-24s %12s %10s %10s %10s\n", "kind", "requests/s", "p50 ms", "p99 ms", "cpu us");
+    // cpu us: processor time of clients and host together per request;
+    // calls/group: the writes the writer committed together, on average, in
+    // its groups of more than one (0: none, or a kind that only reads).
+    std::printf("%-24s %12s %10s %10s %10s %12s\n", "kind", "requests/s", "p50 ms", "p99 ms", "cpu us", "calls/group");
     bool met = true;
     for (const Kind& k : Kinds()) {
         auto median = [&](auto field) {
@@ -191,8 +199,8 @@ int main(int argc, char** argv) {
         };
         const double p = median(&RunResult::p99ms);
         met = met && p >= 0 && p < 10.0;
-        std::printf("%-24s %12.0f %10.2f %10.2f %10.0f\n", k.name, median(&RunResult::rps), median(&RunResult::p50ms),
-                    p, median(&RunResult::cpuUs));
+        std::printf("%-24s %12.0f %10.2f %10.2f %10.0f %12.1f\n", k.name, median(&RunResult::rps),
+                    median(&RunResult::p50ms), p, median(&RunResult::cpuUs), median(&RunResult::perGroup));
     }
     std::printf("target p99 < 10 ms: %s\n", met ? "met" : "NOT met");
     return 0;

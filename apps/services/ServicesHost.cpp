@@ -281,12 +281,12 @@ void ServicesHost::Routes() {
         const auto collection = Text(*body, "collection"), id = Text(*body, "id");
         if (!collection || !id) return Refuse(res, 400, FnCode::InvalidArgument, "A collection and an id are needed.");
         using Read = std::optional<engine::ServiceResult<engine::DocumentSnapshot>>;
-        const Read r = Reading([&](StoreReader& reader) -> Read {
+        Read r = Reading([&](StoreReader& reader) -> Read {
             if (othersDocument(reader.db, *collection, *id, *uid)) return std::nullopt;
             return local_->ReadDocument(*collection, *id, &reader.db);
         });
         if (!r) return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
-        SendResult(res, *r, r->ok() ? Json{{"exists", r->value.exists}, {"data", r->value.data}} : Json());
+        SendResult(res, *r, r->ok() ? Json{{"exists", r->value.exists}, {"data", std::move(r->value.data)}} : Json());
     });
     http_->Post(wire::kAddDocument, [this](const httplib::Request& req, httplib::Response& res) {
         if (!Caller(req, res, nullptr)) return;
