@@ -145,9 +145,8 @@ RunResult RunOnce(int perKind, int round) {
         kindSeconds[k] = std::chrono::duration<double>(Clock::now() - start).count();
         kindCpu[k] = ProcessCpuMicros() - cpu0;
         const auto groups = host.writer().counts();
-        kindGroups[k] = groups.groups > groups0.groups ? static_cast<double>(groups.groupedCalls - groups0.groupedCalls) /
-                                                             static_cast<double>(groups.groups - groups0.groups)
-                                                       : 0;
+        const auto grouped = static_cast<double>(groups.groupedCalls - groups0.groupedCalls);
+        kindGroups[k] = groups.groups > groups0.groups ? grouped / static_cast<double>(groups.groups - groups0.groups) : 0;
     }
     host.Stop();
     server.join();
@@ -179,7 +178,8 @@ int main(int argc, char** argv) {
     if (argc > 2) clientCount = std::max(1, std::atoi(argv[2]));
     std::vector<RunResult> runs;
     for (int r = 0; r < 3; ++r) runs.push_back(RunOnce(perKind, r));
-    std::printf("%d clients on 127.0.0.1, %d requests of each kind per client; medians of 3 runs\n", clientCount, perKind);
+    std::printf("%d clients on 127.0.0.1, %d requests of each kind per client; medians of 3 runs\n", clientCount,
+                perKind);
     // The machine's own load shows in every latency: say what it was.
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
         char line[128] = {};

@@ -192,7 +192,8 @@ ServiceResult<AccountUser> LocalServices::SignUpWithHash(const std::string& emai
 
 ServiceResult<std::optional<LocalStore::Login>> LocalServices::FindLogin(const std::string& email, Database* reader) {
     try {
-        return ServiceResult<std::optional<LocalStore::Login>>::Ok(LocalStore::FindLogin(reader ? *reader : *db_, email));
+        auto login = LocalStore::FindLogin(reader ? *reader : *db_, email);
+        return ServiceResult<std::optional<LocalStore::Login>>::Ok(std::move(login));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Account store: ") + e.what());
         return StoreFault<std::optional<LocalStore::Login>>("The account service failed.");

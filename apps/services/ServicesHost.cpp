@@ -231,7 +231,8 @@ void ServicesHost::Routes() {
             };
             // The key derivation runs on this request's thread, holding
             // neither the writer nor a connection.
-            if (auto no = create ? LocalStore::RefuseSignUp(email, password) : LocalStore::RefuseSignIn(email, password)) {
+            auto no = create ? LocalStore::RefuseSignUp(email, password) : LocalStore::RefuseSignIn(email, password);
+            if (no) {
                 r = server::LocalServices::AccountAnswer(*no);
             } else if (create) {
                 const std::string hash = server::PasswordHash::Make(password, local_->store().passwordIterations());
