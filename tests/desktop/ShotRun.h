@@ -32,7 +32,8 @@ protected:
 
     // The window game under Xvfb with `args`; all it prints goes to `log`.
     static int RunGame(const std::string& args, const std::filesystem::path& log) {
-        const std::string cmd = std::string(desktop_testing::kUnderXvfb) + RUNNER_BIN + " " + args + " >" + log.string() + " 2>&1";
+        const std::string cmd =
+            std::string(desktop_testing::kUnderXvfb) + RUNNER_BIN + " " + args + " >" + log.string() + " 2>&1";
         return std::system(cmd.c_str());
     }
 
