@@ -4,8 +4,9 @@
 // latency of each kind, the median of three runs. The host is the process's
 // own ServicesHost on 127.0.0.1 (a free port) over a real store file.
 // Target: p99 under 10 ms for every kind.
-//   bench_shared_services [requests-per-kind-per-client]   (default 50)
+//   bench_shared_services [requests-per-kind-per-client [clients]]   (defaults 50, 64)
 #include <httplib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClients = 64;
+int clientCount = 64;  // the command line may change it
 
 struct Kind {
     const char* name;
@@ -55,8 +56,16 @@ std::vector<Kind> Kinds() {
 }
 
 struct RunResult {
-    std::map<std::string, double> rps, p99ms;
+    std::map<std::string, double> rps, p99ms, p50ms, cpuUs, perGroup;
 };
+
+// Processor time of the whole process (clients and host), in microseconds.
+double ProcessCpuMicros() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+    return us(u.ru_utime) + us(u.ru_stime);
+}
 
 RunResult RunOnce(int perKind, int round) {
     const fs::path dir = fs::temp_directory_path() / ("bench-shared-" + std::to_string(::getpid()) + "-" +
@@ -81,10 +90,10 @@ RunResult RunOnce(int perKind, int round) {
         std::vector<std::vector<double>> ms;
         std::unique_ptr<httplib::Client> http;  // one keep-alive connection for every kind
     };
-    std::vector<Client> clients(kClients);
+    std::vector<Client> clients(clientCount);
     // Connections are opened one by one here, so the timed part holds no
     // connection storm (the listening queue is short).
-    for (int i = 0; i < kClients; ++i) {
+    for (int i = 0; i < clientCount; ++i) {
         Client& me = clients[i];
         me.http = std::make_unique<httplib::Client>("127.0.0.1", host.port());
         me.http->set_keep_alive(true);
@@ -107,11 +116,13 @@ RunResult RunOnce(int perKind, int round) {
         me.ms.assign(kinds.size(), {});
     }
 
-    std::vector<double> kindSeconds(kinds.size(), 0);
+    std::vector<double> kindSeconds(kinds.size(), 0), kindCpu(kinds.size(), 0), kindGroups(kinds.size(), 0);
     for (size_t k = 0; k < kinds.size(); ++k) {
         std::vector<std::thread> threads;
         const auto start = Clock::now();
-        for (int i = 0; i < kClients; ++i)
+        const double cpu0 = ProcessCpuMicros();
+        const auto groups0 = host.writer().counts();
+        for (int i = 0; i < clientCount; ++i)
             threads.emplace_back([&, i, k] {
                 Client& me = clients[i];
                 httplib::Client& c = *me.http;
@@ -132,6 +143,10 @@ RunResult RunOnce(int perKind, int round) {
             });
         for (auto& t : threads) t.join();
         kindSeconds[k] = std::chrono::duration<double>(Clock::now() - start).count();
+        kindCpu[k] = ProcessCpuMicros() - cpu0;
+        const auto groups = host.writer().counts();
+        const auto grouped = static_cast<double>(groups.groupedCalls - groups0.groupedCalls);
+        kindGroups[k] = groups.groups > groups0.groups ? grouped / static_cast<double>(groups.groups - groups0.groups) : 0;
     }
     host.Stop();
     server.join();
@@ -143,6 +158,9 @@ RunResult RunOnce(int perKind, int round) {
         std::sort(all.begin(), all.end());
         out.rps[kinds[k].name] = static_cast<double>(all.size()) / kindSeconds[k];
         out.p99ms[kinds[k].name] = all.empty() ? -1 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
+        out.p50ms[kinds[k].name] = all.empty() ? -1 : all[all.size() / 2];
+        out.cpuUs[kinds[k].name] = all.empty() ? -1 : kindCpu[k] / static_cast<double>(all.size());
+        out.perGroup[kinds[k].name] = kindGroups[k];
     }
     fs::remove_all(dir);
     return out;
@@ -157,26 +175,32 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int perKind = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    if (argc > 2) clientCount = std::max(1, std::atoi(argv[2]));
     std::vector<RunResult> runs;
     for (int r = 0; r < 3; ++r) runs.push_back(RunOnce(perKind, r));
-    std::printf("%d clients on 127.0.0.1, %d requests of each kind per client; medians of 3 runs\n", kClients, perKind);
+    std::printf("%d clients on 127.0.0.1, %d requests of each kind per client; medians of 3 runs\n", clientCount,
+                perKind);
     // The machine's own load shows in every latency: say what it was.
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
         char line[128] = {};
         if (std::fgets(line, sizeof line, f)) std::printf("load average: %s", line);
         std::fclose(f);
     }
-    std::printf("%-24s %12s %10s\n", "kind", "requests/s", "p99 ms");
+    // cpu us: processor time of clients and host together per request;
+    // calls/group: the writes the writer committed together, on average, in
+    // its groups of more than one (0: none, or a kind that only reads).
+    std::printf("%-24s %12s %10s %10s %10s %12s\n", "kind", "requests/s", "p50 ms", "p99 ms", "cpu us", "calls/group");
     bool met = true;
     for (const Kind& k : Kinds()) {
-        std::vector<double> rps, p99;
-        for (auto& r : runs) {
-            rps.push_back(r.rps[k.name]);
-            p99.push_back(r.p99ms[k.name]);
-        }
-        const double p = Median(p99);
+        auto median = [&](auto field) {
+            std::vector<double> v;
+            for (auto& r : runs) v.push_back((r.*field)[k.name]);
+            return Median(v);
+        };
+        const double p = median(&RunResult::p99ms);
         met = met && p >= 0 && p < 10.0;
-        std::printf("%-24s %12.0f %10.2f\n", k.name, Median(rps), p);
+        std::printf("%-24s %12.0f %10.2f %10.2f %10.0f %12.1f\n", k.name, median(&RunResult::rps),
+                    median(&RunResult::p50ms), p, median(&RunResult::cpuUs), median(&RunResult::perGroup));
     }
     std::printf("target p99 < 10 ms: %s\n", met ? "met" : "NOT met");
     return 0;

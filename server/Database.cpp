@@ -82,16 +82,20 @@ Statement& Database::Prepare(const std::string& sql) {
     return it->second->Reset();
 }
 
-Database::Transaction::Transaction(Database& db, bool writes) : db_(db) {
-    db_.Exec(writes ? "BEGIN IMMEDIATE" : "BEGIN");
+bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+Database::Transaction::Transaction(Database& db, bool writes) : db_(db), nested_(db.InTransaction()) {
+    db_.Exec(nested_ ? "SAVEPOINT nested" : writes ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Database::Transaction::~Transaction() {
-    if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (done_) return;
+    // Fails harmlessly when SQLite has already ended the outer transaction.
+    sqlite3_exec(db_.db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Database::Transaction::Commit() {
-    db_.Exec("COMMIT");
+    db_.Exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
 }
 

@@ -77,6 +77,9 @@ public:
     // One IMMEDIATE transaction: committed by Commit(), rolled back when the
     // scope ends without it (a refusal or an exception leaves nothing behind).
     // `writes` false: a deferred one that only reads, one snapshot throughout.
+    // Inside a transaction already open on the connection it is a savepoint
+    // of that one: Commit() keeps its changes for the outer commit, and
+    // ending without it undoes its own changes only.
     class Transaction {
     public:
         explicit Transaction(Database& db, bool writes = true);
@@ -85,8 +88,12 @@ public:
 
     private:
         Database& db_;
+        bool nested_ = false;
         bool done_ = false;
     };
+    // True while a transaction is open on this connection (SQLite ends one
+    // by itself after some failures: a full disk, an I/O error).
+    bool InTransaction() const;
 
 private:
     Database(sqlite3* db, std::filesystem::path file);

@@ -186,6 +186,22 @@ ServiceResult<AccountUser> LocalServices::SignInNow(const std::string& email, co
     return AccountCall(*db_, [&] { return store_->SignIn(email, password, deviceSignIn); });
 }
 
+ServiceResult<AccountUser> LocalServices::SignUpWithHash(const std::string& email, const std::string& passwordHash) {
+    return AccountCall(*db_, [&] { return store_->CreateAccountWithHash(email, passwordHash, false); });
+}
+
+ServiceResult<std::optional<LocalStore::Login>> LocalServices::FindLogin(const std::string& email, Database* reader) {
+    try {
+        auto login = LocalStore::FindLogin(reader ? *reader : *db_, email);
+        return ServiceResult<std::optional<LocalStore::Login>>::Ok(std::move(login));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Account store: ") + e.what());
+        return StoreFault<std::optional<LocalStore::Login>>("The account service failed.");
+    }
+}
+
+ServiceResult<AccountUser> LocalServices::AccountAnswer(const AccountOutcome& outcome) { return FromOutcome(outcome); }
+
 void LocalServices::SignInWithCredential(const engine::AccountCredential& credential,
                                          engine::ServiceCallback<AccountUser> done) {
     std::string subject;

@@ -74,6 +74,17 @@ public:
                                                          bool deviceSignIn);
     engine::ServiceResult<engine::AccountUser> SignInNow(const std::string& email, const std::string& password,
                                                          bool deviceSignIn);
+    // The shared process's sign-up and sign-in in steps, so that the key
+    // derivation holds neither the writer nor a connection: the refusals
+    // (LocalStore::RefuseSignUp/RefuseSignIn) and PasswordHash::Make or
+    // LocalStore::CheckLogin run on the request's thread, and these do the
+    // store work; `reader` as for ReadDocument.
+    engine::ServiceResult<engine::AccountUser> SignUpWithHash(const std::string& email,
+                                                              const std::string& passwordHash);
+    engine::ServiceResult<std::optional<LocalStore::Login>> FindLogin(const std::string& email,
+                                                                      Database* reader = nullptr);
+    // An account operation's outcome as the account service answers it.
+    static engine::ServiceResult<engine::AccountUser> AccountAnswer(const AccountOutcome& outcome);
     // `reader`: another connection to the store's file to read on (Database::OpenReader).
     engine::ServiceResult<engine::DocumentSnapshot> ReadDocument(const std::string& collection, const std::string& id,
                                                                  Database* reader = nullptr);

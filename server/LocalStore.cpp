@@ -69,38 +69,65 @@ void LocalStore::SetDeviceUser(const std::optional<AccountUser>& user) {
     current_ = user;
 }
 
-AccountOutcome LocalStore::CreateAccount(const std::string& rawEmail, const std::string& password, bool signIn) {
+std::optional<AccountOutcome> LocalStore::RefuseSignUp(const std::string& rawEmail, const std::string& password) {
+    if (auto no = RefuseSignIn(rawEmail, password)) return no;
+    if (password.size() < 6) return Fail(AuthError::WeakPassword, "The password must be 6 characters long or more.");
+    return std::nullopt;
+}
+
+std::optional<AccountOutcome> LocalStore::RefuseSignIn(const std::string& rawEmail, const std::string& password) {
     const std::string email = Lower(Trim(rawEmail));
     if (email.empty()) return Fail(AuthError::MissingEmail, "An email address must be provided.");
     if (!IsValidEmail(email)) return Fail(AuthError::InvalidEmail, "The email address is badly formatted.");
     if (password.empty()) return Fail(AuthError::MissingPassword, "A password must be provided.");
-    if (password.size() < 6) return Fail(AuthError::WeakPassword, "The password must be 6 characters long or more.");
+    return std::nullopt;
+}
+
+AccountOutcome LocalStore::CreateAccount(const std::string& rawEmail, const std::string& password, bool signIn) {
+    if (auto no = RefuseSignUp(rawEmail, password)) return *no;
+    // An address in use is refused before a key is derived for nothing.
+    if (FindByEmail(rawEmail))
+        return Fail(AuthError::EmailAlreadyInUse, "The email address is already in use by another account.");
+    return CreateAccountWithHash(rawEmail, PasswordHash::Make(password, iterations_), signIn);
+}
+
+AccountOutcome LocalStore::CreateAccountWithHash(const std::string& rawEmail, const std::string& passwordHash,
+                                                 bool signIn) {
+    const std::string email = Lower(Trim(rawEmail));
+    if (!IsValidEmail(email)) return Fail(AuthError::InvalidEmail, "The email address is badly formatted.");
     if (FindByEmail(email))
         return Fail(AuthError::EmailAlreadyInUse, "The email address is already in use by another account.");
     AccountUser user{PasswordHash::RandomHex(14), email, ""};
     db_.Prepare("INSERT INTO accounts(uid, email, password_hash, provider) VALUES (?, ?, ?, 'password')")
         .Bind(1, user.userId)
         .Bind(2, email)
-        .Bind(3, PasswordHash::Make(password, iterations_))
+        .Bind(3, passwordHash)
         .Run();
     if (signIn) SetDeviceUser(user);
     return {user, AuthError::None, {}};
 }
 
-AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string& password, bool signIn) {
-    const std::string email = Lower(Trim(rawEmail));
-    if (email.empty()) return Fail(AuthError::MissingEmail, "An email address must be provided.");
-    if (!IsValidEmail(email)) return Fail(AuthError::InvalidEmail, "The email address is badly formatted.");
-    if (password.empty()) return Fail(AuthError::MissingPassword, "A password must be provided.");
-    auto& s = db_.Prepare("SELECT uid, email, display_name, password_hash FROM accounts WHERE email = ?").Bind(1, email);
-    if (!s.Step()) return Fail(AuthError::UserNotFound, "There is no user record corresponding to this identifier.");
-    AccountUser user = ReadUser(s);
-    const std::string stored = s.IsNull(3) ? std::string() : s.Text(3);
+std::optional<LocalStore::Login> LocalStore::FindLogin(Database& db, const std::string& rawEmail) {
+    auto& s = db.Prepare("SELECT uid, email, display_name, password_hash FROM accounts WHERE email = ?")
+                  .Bind(1, Lower(Trim(rawEmail)));
+    std::optional<Login> login;
+    if (s.Step()) login = Login{{s.Text(0), s.Text(1), s.Text(2)}, s.IsNull(3) ? std::string() : s.Text(3)};
     s.Reset();
-    if (stored.empty() || !PasswordHash::Verify(password, stored))
+    return login;
+}
+
+AccountOutcome LocalStore::CheckLogin(const std::optional<Login>& login, const std::string& password) {
+    if (!login) return Fail(AuthError::UserNotFound, "There is no user record corresponding to this identifier.");
+    if (login->passwordHash.empty() || !PasswordHash::Verify(password, login->passwordHash))
         return Fail(AuthError::WrongPassword, "The password is invalid or the user does not have a password.");
-    if (signIn) SetDeviceUser(user);
-    return {user, AuthError::None, {}};
+    return {login->user, AuthError::None, {}};
+}
+
+AccountOutcome LocalStore::SignIn(const std::string& rawEmail, const std::string& password, bool signIn) {
+    if (auto no = RefuseSignIn(rawEmail, password)) return *no;
+    AccountOutcome outcome = CheckLogin(FindLogin(db_, rawEmail), password);
+    if (outcome.user && signIn) SetDeviceUser(outcome.user);
+    return outcome;
 }
 
 AccountOutcome LocalStore::SignInExternal(const std::string& provider, const std::string& subject,

@@ -31,6 +31,25 @@ public:
     // `signIn` false checks the password without touching the device sign-in
     // (the shared process keeps sessions of its own).
     AccountOutcome SignIn(const std::string& email, const std::string& password, bool signIn = true);
+
+    // The same two in steps, so that the key derivation can run away from
+    // the store (the shared process derives keys outside its writer):
+    // the refusals that need no store, in the order the calls give them;
+    static std::optional<AccountOutcome> RefuseSignUp(const std::string& email, const std::string& password);
+    static std::optional<AccountOutcome> RefuseSignIn(const std::string& email, const std::string& password);
+    // a sign-up whose stored password form was made beforehand
+    // (PasswordHash::Make); e-mail checks as CreateAccount;
+    AccountOutcome CreateAccountWithHash(const std::string& email, const std::string& passwordHash, bool signIn);
+    // the account of an e-mail and its stored password form ("" for none),
+    // read on any connection to the store's file;
+    struct Login {
+        engine::AccountUser user;
+        std::string passwordHash;
+    };
+    static std::optional<Login> FindLogin(Database& db, const std::string& email);
+    // the password checked against what FindLogin read (none: no account).
+    static AccountOutcome CheckLogin(const std::optional<Login>& login, const std::string& password);
+    int passwordIterations() const { return iterations_; }
     // An account of an outside identity (provider + subject), made on first sign-in.
     AccountOutcome SignInExternal(const std::string& provider, const std::string& subject,
                                   const std::string& email, const std::string& displayName);

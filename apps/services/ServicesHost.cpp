@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "server/LocalServices.h"
+#include "server/PasswordHash.h"
 #include "server/WireFormat.h"
 
 namespace services {
@@ -30,7 +31,9 @@ namespace {
 constexpr size_t kWorkerThreads = 96;
 constexpr size_t kKeepAliveRequests = 10000;
 // Reader connections: document reads in parallel with the writer and each other.
-constexpr size_t kReaders = 8;
+constexpr size_t kReaders = 32;
+// The most writing calls one transaction of the writer takes.
+constexpr size_t kMaxGroup = 128;
 constexpr auto kCheckpointEvery = std::chrono::milliseconds(100);
 constexpr const char* kDenied = "Missing or insufficient permissions.";
 
@@ -91,6 +94,7 @@ ServicesHost::ServicesHost(HostOptions options) : options_(std::move(options)) {
         writer.Exec("PRAGMA wal_autocheckpoint=0;");
         checkpoints_ = std::thread([this] { Checkpoints(); });
     }
+    writer_ = std::make_unique<StoreWriter>(local_->store().db(), storeMutex_, kMaxGroup);
     http_ = std::make_unique<HostServer>();
     http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     http_->set_payload_max_length(options_.maxRequestBytes);
@@ -211,18 +215,42 @@ void ServicesHost::Routes() {
             auto body = Body(req, res);
             if (!body) return;
             const std::string email = Text(*body, "email").value_or(""), password = Text(*body, "password").value_or("");
-            std::optional<engine::ServiceResult<engine::AccountUser>> r;
-            std::string token;
-            {
-                std::lock_guard<std::mutex> lock(storeMutex_);
-                r = create ? local_->SignUpNow(email, password, false) : local_->SignInNow(email, password, false);
-                if (r->ok()) token = sessions_->Issue(r->value.userId);
+            using server::LocalStore;
+            using Result = engine::ServiceResult<engine::AccountUser>;
+            std::optional<Result> r;
+            std::optional<SessionTokens::Session> session;
+            // The writer's work once the password is known to be right: the
+            // account (for a sign-up) and the session, in one savepoint.
+            auto write = [&](auto account) {
+                return writer_->Write([&]() -> Result {
+                    session.reset();
+                    Result made = account();
+                    if (made.ok()) session = sessions_->Issue(made.value.userId);
+                    return made;
+                });
+            };
+            // The key derivation runs on this request's thread, holding
+            // neither the writer nor a connection.
+            auto no = create ? LocalStore::RefuseSignUp(email, password) : LocalStore::RefuseSignIn(email, password);
+            if (no) {
+                r = server::LocalServices::AccountAnswer(*no);
+            } else if (create) {
+                const std::string hash = server::PasswordHash::Make(password, local_->store().passwordIterations());
+                r = write([&] { return local_->SignUpWithHash(email, hash); });
+            } else {
+                const auto login = Reading([&](StoreReader& reader) { return local_->FindLogin(email, &reader.db); });
+                const Result checked = login.ok() ? server::LocalServices::AccountAnswer(
+                                                        LocalStore::CheckLogin(login.value, password))
+                                                  : Result::Faulted(login.error);
+                r = checked.ok() ? write([&] { return checked; }) : checked;
             }
             Json value;
-            if (r->ok())
+            if (r->ok() && session) {
+                sessions_->Open(*session);
                 value = Json{{"user", wire::UserJson(r->value)},
-                             {"token", std::move(token)},
+                             {"token", session->token},
                              {"expiresIn", sessions_->lifetime().count()}};
+            }
             SendResult(res, *r, std::move(value));
         };
     };
@@ -231,10 +259,11 @@ void ServicesHost::Routes() {
     http_->Post(wire::kSignOut, [this](const httplib::Request& req, httplib::Response& res) {
         std::string token;
         if (!Caller(req, res, &token)) return;
-        {
-            std::lock_guard<std::mutex> lock(storeMutex_);
+        writer_->Write([&] {
             sessions_->Revoke(token);
-        }
+            return true;
+        });
+        sessions_->Forget(token);
         Send(res, 200, wire::Success(Json::object()));
     });
 
@@ -253,12 +282,12 @@ void ServicesHost::Routes() {
         const auto collection = Text(*body, "collection"), id = Text(*body, "id");
         if (!collection || !id) return Refuse(res, 400, FnCode::InvalidArgument, "A collection and an id are needed.");
         using Read = std::optional<engine::ServiceResult<engine::DocumentSnapshot>>;
-        const Read r = Reading([&](StoreReader& reader) -> Read {
+        Read r = Reading([&](StoreReader& reader) -> Read {
             if (othersDocument(reader.db, *collection, *id, *uid)) return std::nullopt;
             return local_->ReadDocument(*collection, *id, &reader.db);
         });
         if (!r) return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
-        SendResult(res, *r, r->ok() ? Json{{"exists", r->value.exists}, {"data", r->value.data}} : Json());
+        SendResult(res, *r, r->ok() ? Json{{"exists", r->value.exists}, {"data", std::move(r->value.data)}} : Json());
     });
     http_->Post(wire::kAddDocument, [this](const httplib::Request& req, httplib::Response& res) {
         if (!Caller(req, res, nullptr)) return;
@@ -266,9 +295,7 @@ void ServicesHost::Routes() {
         if (!body) return;
         const auto collection = Text(*body, "collection");
         const Json fields = body->value("fields", Json(nullptr));
-        std::unique_lock<std::mutex> lock(storeMutex_);
-        auto r = local_->InsertDocument(collection.value_or(""), fields);
-        lock.unlock();
+        auto r = writer_->Write([&] { return local_->InsertDocument(collection.value_or(""), fields); });
         SendResult(res, r, r.ok() ? Json{{"id", r.value}} : Json());
     });
     http_->Post(wire::kSetDocument, [this, othersDocument](const httplib::Request& req, httplib::Response& res) {
@@ -281,14 +308,13 @@ void ServicesHost::Routes() {
         const Json merge = body->value("merge", Json(false));
         if (!collection || !id || !merge.is_boolean())
             return Refuse(res, 400, FnCode::InvalidArgument, "A collection, an id and a merge flag are needed.");
-        std::unique_lock<std::mutex> lock(storeMutex_);
-        if (othersDocument(local_->store().db(), *collection, *id, *uid)) {
-            lock.unlock();
-            return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
-        }
-        auto r = local_->WriteDocument(*collection, *id, fields, merge.get<bool>());
-        lock.unlock();
-        SendResult(res, r, Json::object());
+        using Written = std::optional<engine::ServiceResult<engine::NoValue>>;
+        const Written r = writer_->Write([&]() -> Written {
+            if (othersDocument(local_->store().db(), *collection, *id, *uid)) return std::nullopt;
+            return local_->WriteDocument(*collection, *id, fields, merge.get<bool>());
+        });
+        if (!r) return Refuse(res, 403, FnCode::PermissionDenied, kDenied);
+        SendResult(res, *r, Json::object());
     });
     http_->Post(wire::kCall, [this](const httplib::Request& req, httplib::Response& res) {
         auto uid = Caller(req, res, nullptr);
@@ -311,8 +337,7 @@ void ServicesHost::Routes() {
         if (local_->functions().ReadsOnly(*name)) {
             r = Reading([&](StoreReader& reader) { return local_->CallFor(*region, *name, uid, payload, &reader.functions); });
         } else {
-            std::lock_guard<std::mutex> lock(storeMutex_);
-            r = local_->CallFor(*region, *name, uid, payload);
+            r = writer_->Write([&] { return local_->CallFor(*region, *name, uid, payload); });
         }
         SendResult(res, *r, r->ok() ? r->value : Json());
     });

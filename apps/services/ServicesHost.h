@@ -16,6 +16,7 @@
 
 #include "apps/services/SessionTokens.h"
 #include "apps/services/StoreReaders.h"
+#include "apps/services/StoreWriter.h"
 
 namespace httplib {
 class Server;
@@ -63,8 +64,9 @@ public:
     // One request read from `stream` and answered into it as a connection
     // of the listener would be, without a socket (tests and the fuzz target).
     void ServeStream(httplib::Stream& stream);
-    // Tests and tools: the store the host answers from.
+    // Tests and tools: the store the host answers from, and its writer.
     server::LocalServices& local() { return *local_; }
+    StoreWriter& writer() { return *writer_; }
 
 private:
     struct Bucket {
@@ -93,9 +95,10 @@ private:
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool closing_ = false;
+    std::mutex storeMutex_;  // the one writing connection, held by the writer while a group runs
+    std::unique_ptr<StoreWriter> writer_;  // every write of a request, in groups
     std::unique_ptr<HostServer> http_;
     int port_ = 0;
-    std::mutex storeMutex_;  // the one writing connection: one request at a time writes
     std::mutex rateMutex_;
     std::map<std::string, Bucket> buckets_;
     std::mutex faultMutex_;

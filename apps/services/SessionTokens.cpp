@@ -32,24 +32,28 @@ std::string SessionTokens::Hash(const std::string& token) {
     return server::PasswordHash::Hex(digest, len);
 }
 
-std::string SessionTokens::Issue(const std::string& uid) {
-    const std::string token = server::PasswordHash::RandomHex(32);
-    const std::string hash = Hash(token);
-    const long long now = NowSeconds(), expires = now + lifetime_.count();
+SessionTokens::Session SessionTokens::Issue(const std::string& uid) {
+    Session made{server::PasswordHash::RandomHex(32), "", uid, 0};
+    made.hash = Hash(made.token);
+    const long long now = NowSeconds();
+    made.expires = now + lifetime_.count();
     server::Database::Transaction tx(db_);
     // Sessions past their end are of no use to anyone: dropped as new ones come.
     db_.Prepare("DELETE FROM sessions WHERE expires <= ?").Bind(1, now).Run();
     db_.Prepare("INSERT INTO sessions (token_hash, uid, expires) VALUES (?, ?, ?)")
-        .Bind(1, hash)
+        .Bind(1, made.hash)
         .Bind(2, uid)
-        .Bind(3, expires)
+        .Bind(3, made.expires)
         .Run();
     tx.Commit();
-    // Only a committed session is answered to a request.
+    return made;
+}
+
+void SessionTokens::Open(const Session& session) {
+    const long long now = NowSeconds();
     std::lock_guard<std::mutex> lock(mutex_);
     std::erase_if(live_, [now](const auto& entry) { return entry.second.expires <= now; });
-    live_[hash] = Live{uid, expires};
-    return token;
+    live_[session.hash] = Live{session.uid, session.expires};
 }
 
 std::optional<std::string> SessionTokens::Account(const std::string& token) {
@@ -62,8 +66,11 @@ std::optional<std::string> SessionTokens::Account(const std::string& token) {
 }
 
 void SessionTokens::Revoke(const std::string& token) {
+    db_.Prepare("DELETE FROM sessions WHERE token_hash = ?").Bind(1, Hash(token)).Run();
+}
+
+void SessionTokens::Forget(const std::string& token) {
     const std::string hash = Hash(token);
-    db_.Prepare("DELETE FROM sessions WHERE token_hash = ?").Bind(1, hash).Run();
     std::lock_guard<std::mutex> lock(mutex_);
     live_.erase(hash);
 }

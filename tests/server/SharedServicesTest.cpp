@@ -182,6 +182,70 @@ TEST_F(SharedServicesTest, RequestsOutsideTheirSessionOrBoundsAreRefused) {
     EXPECT_EQ(own->status, 200);
 }
 
+// Sign-ups and sign-ins at once: the writer takes them together, and each
+// answer is its own. Two sign-ups of one address: exactly one account. A
+// token answered works at once; a wrong password gets none.
+TEST_F(SharedServicesTest, SignUpsAndSignInsAtOnceEachGetTheirOwnAnswer) {
+    Start();
+    constexpr int kClients = 12;
+    struct Outcome {
+        int status = 0;
+        Json reply;
+    };
+    auto post = [&](const std::string& path, const Json& body, const std::string& token = {}) {
+        httplib::Client http("127.0.0.1", host->host->port());
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+        auto r = http.Post(path, headers, body.dump(), "application/json");
+        return r ? Outcome{r->status, Json::parse(r->body, nullptr, false)} : Outcome{};
+    };
+    auto code = [](const Outcome& o) { return o.reply["error"]["inner"][0]["authCode"]; };
+    auto email = [](int i) { return "many" + std::to_string(i % (kClients - 1)) + "@example.org"; };
+    std::vector<Outcome> ups(kClients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i)  // the last one signs up with the first one's address
+        threads.emplace_back([&, i] {
+            ups[i] = post("/v1/accounts/signUp", {{"email", email(i)}, {"password", "secret-" + email(i)}});
+        });
+    for (auto& t : threads) t.join();
+    threads.clear();
+    int made = 0;
+    for (int i = 0; i < kClients; ++i) {
+        ASSERT_EQ(ups[i].status, 200) << i;
+        if (ups[i].reply.value("ok", false)) {
+            ++made;
+            EXPECT_EQ(ups[i].reply["value"]["user"]["email"], email(i));
+        } else {
+            EXPECT_EQ(code(ups[i]), static_cast<int>(engine::AuthError::EmailAlreadyInUse));
+        }
+    }
+    EXPECT_EQ(made, kClients - 1) << "one account per address";
+
+    std::vector<Outcome> ins(kClients), reads(kClients);
+    for (int i = 0; i < kClients; ++i)
+        threads.emplace_back([&, i] {
+            const bool right = i % 2 == 0;
+            const std::string password = right ? "secret-" + email(i) : "wrong-pass";
+            ins[i] = post("/v1/accounts/signIn", {{"email", email(i)}, {"password", password}});
+            if (!ins[i].reply.value("ok", false)) return;
+            const Json value = ins[i].reply["value"];
+            reads[i] = post("/v1/documents/get", {{"collection", "notes"}, {"id", value["user"]["userId"]}},
+                            value["token"].get<std::string>());
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kClients; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 2 == 0) {
+            ASSERT_TRUE(ins[i].reply.value("ok", false)) << ins[i].reply.dump();
+            EXPECT_EQ(ins[i].reply["value"]["user"]["email"], email(i));
+            EXPECT_EQ(reads[i].status, 200) << "the answered token works at once";
+        } else {
+            EXPECT_FALSE(ins[i].reply.value("ok", true));
+            EXPECT_EQ(code(ins[i]), static_cast<int>(engine::AuthError::WrongPassword));
+        }
+    }
+}
+
 TEST_F(SharedServicesTest, AnExpiredSessionIsRefused) {
     services::HostOptions o;
     o.sessionLifetime = std::chrono::seconds(0);  // a session ends as it starts
