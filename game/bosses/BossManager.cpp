@@ -28,7 +28,7 @@
 
 namespace game {
 
-engine::Ref<BossManager> BossManager::instance_;
+engine::SingleInstance<BossManager> BossManager::instance_;
 
 namespace {
 
@@ -73,11 +73,7 @@ Json LiveOf() {
 
 void BossManager::Awake() {
     isbosstutorial = engine::Prefs::GetInt(kTutorialKey, 1) == 1;
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     RegisterOperations();
 }
 
@@ -97,7 +93,7 @@ void BossManager::OnDestroy() {
         engine::Operations::Unregister(std::string(cls) + ".Damage");
     }
     engine::Operations::UnregisterSection("bosses");
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 engine::Routine BossManager::BossLoop() {

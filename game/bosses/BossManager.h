@@ -16,6 +16,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class GameObject;
@@ -69,7 +70,7 @@ private:
     void OpenBossTutorial();
     void RegisterOperations();
 
-    static engine::Ref<BossManager> instance_;
+    static engine::SingleInstance<BossManager> instance_;
     engine::RoutineHandle loop_;  // the running BossLoop
     bool registered_ = false;
     int tutorialListener_ = -1;  // token on the fire button while the tutorial is up

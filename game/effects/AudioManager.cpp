@@ -17,7 +17,7 @@
 
 namespace game {
 
-engine::Ref<AudioManager> AudioManager::instance_;
+engine::SingleInstance<AudioManager> AudioManager::instance_;
 
 namespace {
 
@@ -459,11 +459,7 @@ float StoredVolume(std::string_view key, float defaultValue) {
 }  // namespace
 
 void AudioManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     engine::DontDestroyOnLoad(&gameObject());
 
     const float music = StoredVolume(kMusicVolumeKey, kDefaultMusicVolume);
@@ -490,7 +486,7 @@ void AudioManager::OnDestroy() {
         if (name.rfind("AudioManager.", 0) == 0) engine::Operations::Unregister(name);
     engine::Operations::UnregisterSection("audio");
     registered_ = false;
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 
 namespace game {
 
@@ -156,7 +157,7 @@ private:
     void FillEffectTable();
     void RegisterOperations();
 
-    static engine::Ref<AudioManager> instance_;
+    static engine::SingleInstance<AudioManager> instance_;
     float coinPitch_ = 1.f;
     float pitchStep_ = 0.05f;
     float pitchMin_ = 1.f;

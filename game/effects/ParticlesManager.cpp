@@ -12,12 +12,10 @@
 
 namespace game {
 
-engine::Ref<ParticlesManager> ParticlesManager::instance_;
+engine::SingleInstance<ParticlesManager> ParticlesManager::instance_;
 
 void ParticlesManager::Awake() {
-    const bool taken = instance_ && instance_.get() != this;
-    if (taken) engine::Destroy(&gameObject());
-    else instance_ = this;
+    const bool taken = !instance_.Claim(*this);
 
     // A losing copy still builds its table; it goes with the copy.
     particleDict.clear();
@@ -33,7 +31,7 @@ void ParticlesManager::OnDestroy() {
         if (name.rfind("ParticlesManager.", 0) == 0) engine::Operations::Unregister(name);
     engine::Operations::UnregisterSection("particles");
     registered_ = false;
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 engine::PrefabPtr ParticlesManager::GetEffectTemplate(const std::string& key) const {

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -64,7 +65,7 @@ private:
                               engine::Transform* parent, const engine::Vec3* scale, bool curve, float fallback);
     void RegisterOperations();
 
-    static engine::Ref<ParticlesManager> instance_;
+    static engine::SingleInstance<ParticlesManager> instance_;
     bool registered_ = false;
 };
 

@@ -13,16 +13,14 @@
 
 namespace game {
 
-engine::Ref<AdsManager> AdsManager::instance_;
+engine::SingleInstance<AdsManager> AdsManager::instance_;
 
 void AdsManager::Awake() {
-    if (instance_ && instance_.get() != this) {
+    if (!instance_.Claim(*this)) {
         // A rebuilt scene: the kept instance asks for both adverts again.
         instance_->OnSceneLoaded();
-        engine::Destroy(&gameObject());
         return;
     }
-    instance_ = this;
     engine::DontDestroyOnLoad(&gameObject());
     gameId = androidGameId;
     interstitialId = interstitialAndroidId;
@@ -51,7 +49,7 @@ void AdsManager::OnDestroy() {
             engine::Operations::Unregister(std::string("AdsManager.") + name);
         engine::Operations::UnregisterSection("adverts");
     }
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 engine::AdLoadListener AdsManager::LoadListener() {

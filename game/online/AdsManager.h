@@ -14,6 +14,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/services/AdvertService.h"
 
 namespace game {
@@ -65,7 +66,7 @@ private:
     void EndRewarded(bool rewarded);
     void RegisterOperations();
 
-    static engine::Ref<AdsManager> instance_;
+    static engine::SingleInstance<AdsManager> instance_;
     bool registered_ = false;
     bool started_ = false;  // the service was initialised (the phone build)
     bool rewardedShowing_ = false;

@@ -26,7 +26,7 @@
 
 namespace game {
 
-engine::Ref<OnlineManager> OnlineManager::instance_;
+engine::SingleInstance<OnlineManager> OnlineManager::instance_;
 
 namespace {
 
@@ -101,11 +101,7 @@ std::optional<std::string> OnlineManager::UID() const {
 }
 
 void OnlineManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     engine::DontDestroyOnLoad(&gameObject());
     RegisterOperations();
 }
@@ -149,7 +145,7 @@ void OnlineManager::OnDestroy() {
         engine::Operations::UnregisterSection("online");
         engine::Operations::UnregisterSection("leaderboard");
     }
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 // --- account ------------------------------------------------------------------

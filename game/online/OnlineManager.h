@@ -19,6 +19,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/services/AccountService.h"
 #include "engine/services/ServiceResult.h"
 #include "game/online/LoopbackTokenListener.h"
@@ -130,7 +131,7 @@ private:
     void RegisterOperations();
     void UnregisterDeveloperTests();
 
-    static engine::Ref<OnlineManager> instance_;
+    static engine::SingleInstance<OnlineManager> instance_;
     bool registered_ = false;
     std::unique_ptr<LoopbackTokenListener> tokenListener_;
 };

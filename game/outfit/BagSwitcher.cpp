@@ -46,7 +46,7 @@ int ClothIndex(int itemId) {
 
 }  // namespace
 
-engine::Ref<BagSwitcher> BagSwitcher::instance_;
+engine::SingleInstance<BagSwitcher> BagSwitcher::instance_;
 
 std::optional<BagSwitcher::ClothTint> BagSwitcher::TintFor(int itemId) {
     const int index = ClothIndex(itemId);
@@ -103,18 +103,14 @@ void BagSwitcher::BuildLookups() {
 
 void BagSwitcher::Awake() {
     BuildLookups();
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     RegisterOperations();
 }
 
 void BagSwitcher::OnDestroy() {
     if (!registered_) return;
     UnregisterOperations();
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 engine::PrefabPtr BagSwitcher::GetShirtModelTemplate(std::string_view character) const {

@@ -31,6 +31,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Color.h"
 #include "game/outfit/WornClothes.h"
@@ -224,7 +225,7 @@ private:
     void Attach(engine::GameObject* instance, const std::string& slot, int id);
     static engine::Routine EnableAfter(engine::Ref<engine::Button> button, float delay);
 
-    static engine::Ref<BagSwitcher> instance_;
+    static engine::SingleInstance<BagSwitcher> instance_;
     bool registered_ = false;
 };
 

@@ -15,14 +15,10 @@
 
 namespace game {
 
-engine::Ref<ShopExplain> ShopExplain::instance_;
+engine::SingleInstance<ShopExplain> ShopExplain::instance_;
 
 void ShopExplain::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     registered_ = true;
     using outfit::Json;
     engine::Ref<ShopExplain> self(this);
@@ -49,7 +45,7 @@ void ShopExplain::OnDestroy() {
         engine::Operations::UnregisterSection("shopExplain");
         registered_ = false;
     }
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void ShopExplain::SetStatText(const engine::Ref<engine::Label>& label, int value) {

@@ -6,6 +6,7 @@
 // a second destroys its own object.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ public:
     void OnDestroy() override;
 
 private:
-    static engine::Ref<ShopExplain> instance_;
+    static engine::SingleInstance<ShopExplain> instance_;
     bool registered_ = false;
 };
 

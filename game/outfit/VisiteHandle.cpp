@@ -32,7 +32,7 @@ constexpr float kDefaultScale = 1.25f;
 
 }  // namespace
 
-engine::Ref<VisiteHandle> VisiteHandle::instance_;
+engine::SingleInstance<VisiteHandle> VisiteHandle::instance_;
 
 engine::Vec3 VisiteHandle::GetOffsetPositionForCharacher(std::string_view name) {
     for (const Placement& p : kPlacements)
@@ -56,11 +56,7 @@ engine::PrefabPtr VisiteHandle::GetCharacter(std::string_view name) const {
 }
 
 void VisiteHandle::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     registered_ = true;
     using outfit::Json;
     engine::Ref<VisiteHandle> self(this);
@@ -115,7 +111,7 @@ void VisiteHandle::OnDestroy() {
         engine::Operations::UnregisterSection("visit");
         registered_ = false;
     }
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void VisiteHandle::ChangeModel(const std::string& name) {

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -46,7 +47,7 @@ private:
     // One item on the shown model; false when it was skipped.
     bool Dress(int id, const std::string& characterName);
 
-    static engine::Ref<VisiteHandle> instance_;
+    static engine::SingleInstance<VisiteHandle> instance_;
     bool registered_ = false;
 };
 

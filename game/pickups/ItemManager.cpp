@@ -17,7 +17,7 @@
 
 namespace game {
 
-engine::Ref<ItemManager> ItemManager::instance_;
+engine::SingleInstance<ItemManager> ItemManager::instance_;
 
 namespace {
 
@@ -38,11 +38,7 @@ engine::Operations::Json Position(const engine::Vec3& p) { return {p.x, p.y, p.z
 }  // namespace
 
 void ItemManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     registered_ = true;
     engine::Ref<ItemManager> self(this);
     engine::Operations::RegisterSection("pickups", [self]() -> engine::Operations::Json {
@@ -90,7 +86,7 @@ void ItemManager::Awake() {
 }
 
 void ItemManager::OnDestroy() {
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
     if (!registered_) return;
     registered_ = false;
     engine::Operations::UnregisterSection("pickups");

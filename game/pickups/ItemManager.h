@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 
 namespace game {
@@ -60,7 +61,7 @@ private:
     static engine::Routine PlacementRoutine(engine::Ref<ItemManager> self, size_t i);
     static engine::Routine SweepRoutine(engine::Ref<ItemManager> self);
 
-    static engine::Ref<ItemManager> instance_;
+    static engine::SingleInstance<ItemManager> instance_;
     bool registered_ = false;
 };
 

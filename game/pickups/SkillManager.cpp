@@ -19,7 +19,7 @@
 
 namespace game {
 
-engine::Ref<SkillManager> SkillManager::instance_;
+engine::SingleInstance<SkillManager> SkillManager::instance_;
 
 namespace {
 
@@ -44,16 +44,12 @@ Json Consumable(int stock, const engine::Ref<engine::Button>& button, const engi
 }  // namespace
 
 void SkillManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     RegisterOperations();
 }
 
 void SkillManager::OnDestroy() {
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
     if (!registered_) return;
     registered_ = false;
     for (const auto& [name, op] : kOperations) engine::Operations::Unregister(std::string("SkillManager.") + name);

@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class Button;
@@ -70,7 +71,7 @@ private:
     void RegisterOperations();
     static engine::Routine LockRoutine(engine::Ref<engine::Button> button, float seconds);
 
-    static engine::Ref<SkillManager> instance_;
+    static engine::SingleInstance<SkillManager> instance_;
     bool registered_ = false;
     double runLockEnd_ = 0.0;
     double shieldLockEnd_ = 0.0;

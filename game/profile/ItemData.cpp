@@ -9,7 +9,7 @@
 
 namespace game {
 
-engine::Ref<ItemData> ItemData::instance_;
+engine::SingleInstance<ItemData> ItemData::instance_;
 
 ItemData::ItemData() {
     for (const ItemRow& row : ItemTable::Rows()) {
@@ -39,11 +39,7 @@ const ItemInfo* ItemData::GetItemInfo(int itemId) const {
 }
 
 void ItemData::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     registered_ = true;
     engine::Ref<ItemData> self(this);
     using engine::Operations;
@@ -67,7 +63,7 @@ void ItemData::OnDestroy() {
     if (!registered_) return;
     registered_ = false;
     engine::Operations::Unregister("ItemData.GetItemInfo");
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "game/profile/ItemInfo.h"
 
 namespace game {
@@ -26,7 +27,7 @@ public:
     void OnDestroy() override;
 
 private:
-    static engine::Ref<ItemData> instance_;
+    static engine::SingleInstance<ItemData> instance_;
     std::map<int, ItemInfo> items;
     bool registered_ = false;
 };

@@ -20,7 +20,7 @@
 
 namespace game {
 
-engine::Ref<PlayerData> PlayerData::instance_;
+engine::SingleInstance<PlayerData> PlayerData::instance_;
 
 namespace {
 
@@ -225,11 +225,7 @@ void PlayerData::AutoUpdateText() {
 }
 
 void PlayerData::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     engine::DontDestroyOnLoad(&gameObject());
     registered_ = true;
     engine::Ref<PlayerData> self(this);
@@ -292,7 +288,7 @@ void PlayerData::OnDestroy() {
     registered_ = false;
     engine::Operations::Unregister("PlayerData.SetPlayerData");
     engine::Operations::UnregisterSection("playerData");
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "game/profile/LeaderboardEntry.h"
 
 namespace game {
@@ -71,7 +72,7 @@ public:
     void OnDestroy() override;
 
 private:
-    static engine::Ref<PlayerData> instance_;
+    static engine::SingleInstance<PlayerData> instance_;
     bool registered_ = false;
 };
 

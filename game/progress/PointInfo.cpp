@@ -16,7 +16,7 @@
 namespace game {
 
 int PointInfo::coinCount = 0;
-engine::Ref<PointInfo> PointInfo::instance_;
+engine::SingleInstance<PointInfo> PointInfo::instance_;
 
 namespace {
 
@@ -63,11 +63,7 @@ int PointInfo::GetNextCheckpoint(float currentScore) {
 }
 
 void PointInfo::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     coinCount = 0;
     RegisterOperations();
 }
@@ -103,7 +99,7 @@ void PointInfo::OnDestroy() {
     engine::Operations::Unregister(kInnitPoint);
     engine::Operations::Unregister(kNextCheckpoint);
     engine::Operations::UnregisterSection("pointInfo");
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void PointInfo::RegisterOperations() {

@@ -13,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class GameObject;
@@ -76,7 +77,7 @@ public:
 
 private:
     void RegisterOperations();
-    static engine::Ref<PointInfo> instance_;
+    static engine::SingleInstance<PointInfo> instance_;
     bool registered_ = false;
     // Texts are rewritten only when what they show changes.
     bool shown_ = false;

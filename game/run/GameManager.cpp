@@ -19,14 +19,10 @@
 
 namespace game {
 
-engine::Ref<GameManager> GameManager::instance_;
+engine::SingleInstance<GameManager> GameManager::instance_;
 
 void GameManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     currentState_ = GameState::Login;
     RegisterOperations();
 }
@@ -34,7 +30,7 @@ void GameManager::Awake() {
 void GameManager::OnDestroy() {
     if (!registered_) return;
     UnregisterOperations();
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void GameManager::SetGameState(GameState newState) {

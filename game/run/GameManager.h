@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "game/run/GameState.h"
 
 namespace game {
@@ -36,7 +37,7 @@ private:
     void RegisterOperations();
     void UnregisterOperations();
 
-    static engine::Ref<GameManager> instance_;
+    static engine::SingleInstance<GameManager> instance_;
     GameState currentState_ = GameState::Login;
     bool registered_ = false;
 };

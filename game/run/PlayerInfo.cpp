@@ -16,7 +16,7 @@
 
 namespace game {
 
-engine::Ref<PlayerInfo> PlayerInfo::instance_;
+engine::SingleInstance<PlayerInfo> PlayerInfo::instance_;
 
 namespace {
 
@@ -30,11 +30,7 @@ engine::Routine RedScreenLoop(engine::Ref<PlayerInfo> self) {
 }  // namespace
 
 void PlayerInfo::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     currentCharacter = engine::Prefs::GetString("CurrentCharacter", CharacterTables::kDefaultCharacter);
     engine::Log::Info("Current character: " + currentCharacter);
 
@@ -75,7 +71,7 @@ void PlayerInfo::OnDestroy() {
     registered_ = false;
     engine::Operations::Unregister("PlayerInfo.loadBullet");
     engine::Operations::UnregisterSection("playerInfo");
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void PlayerInfo::loadBullet() {

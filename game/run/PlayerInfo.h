@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class Image;
@@ -45,7 +46,7 @@ public:
     void OnDestroy() override;
 
 private:
-    static engine::Ref<PlayerInfo> instance_;
+    static engine::SingleInstance<PlayerInfo> instance_;
     engine::RoutineHandle redScreenLoop_;
     bool lowHealth_ = false;
     bool registered_ = false;

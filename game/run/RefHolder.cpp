@@ -41,17 +41,13 @@
 
 namespace game {
 
-engine::Ref<RefHolder> RefHolder::instance_;
+engine::SingleInstance<RefHolder> RefHolder::instance_;
 bool RefHolder::isImmortal = false;
 
 void RefHolder::Awake() {
     bulletColor = engine::Color::red();
     engine::Application::SetTargetFrameRate(kTargetFrameRate);
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     isImmortal = false;
 
     characterDict.clear();
@@ -70,7 +66,7 @@ void RefHolder::OnDestroy() {
     if (!registered_) return;
     StopWatchingState();
     UnregisterOperations();
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 engine::PrefabPtr RefHolder::GetCharacter(std::string_view name) const {

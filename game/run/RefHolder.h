@@ -20,6 +20,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
@@ -208,7 +209,7 @@ private:
     static engine::Routine SpeedDipRoutine(engine::Ref<RefHolder> self, float amount);
     static engine::Routine EndSequenceRoutine(engine::Ref<RefHolder> self);
 
-    static engine::Ref<RefHolder> instance_;
+    static engine::SingleInstance<RefHolder> instance_;
     bool registered_ = false;
 
     engine::RoutineHandle speedBoost_;

@@ -14,11 +14,7 @@
 namespace game {
 
 void CurveShaderController::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     registered_ = true;
     engine::Operations::RegisterSection("curve", [this] {
         return engine::Operations::Json{
@@ -33,7 +29,7 @@ void CurveShaderController::Awake() {
 void CurveShaderController::OnDestroy() {
     if (!registered_) return;
     engine::Operations::UnregisterSection("curve");
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void CurveShaderController::Start() {

@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 
 namespace game {
@@ -71,7 +72,7 @@ private:
     static engine::Routine RandomTurnLoop(engine::Ref<CurveShaderController> self);
     static engine::Routine SmoothUpdate(engine::Ref<CurveShaderController> self);
 
-    static inline engine::Ref<CurveShaderController> instance_;
+    static inline engine::SingleInstance<CurveShaderController> instance_;
     bool registered_ = false;
 };
 

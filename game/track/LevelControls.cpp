@@ -24,7 +24,7 @@
 
 namespace game {
 
-engine::Ref<LevelControls> LevelControls::instance_;
+engine::SingleInstance<LevelControls> LevelControls::instance_;
 
 namespace {
 
@@ -52,17 +52,12 @@ std::optional<int> LevelControls::GradeMultiplier(std::string_view grade) {
 }
 
 void LevelControls::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     RegisterOperations();
 }
 
 void LevelControls::OnDestroy() {
-    if (instance_.get() != this) return;
-    instance_.Reset();
+    if (!instance_.Release(*this)) return;
     if (!registered_) return;
     engine::Operations::Unregister("LevelControls.SetCurrentRank");
     engine::Operations::Unregister("LevelControls.ChangeBiomeNow");

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 
 namespace game {
 
@@ -77,7 +78,7 @@ private:
     int SwapBiome(bool randomHour);
     void RegisterOperations();
 
-    static engine::Ref<LevelControls> instance_;
+    static engine::SingleInstance<LevelControls> instance_;
     engine::RoutineHandle biomeLoop_;
     engine::RoutineHandle stagedBuild_;
     BuildStage buildStage_ = BuildStage::None;

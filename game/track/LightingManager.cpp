@@ -17,7 +17,7 @@
 
 namespace game::Kelmori {
 
-engine::Ref<LightingManager> LightingManager::instance_;
+engine::SingleInstance<LightingManager> LightingManager::instance_;
 
 namespace {
 
@@ -69,11 +69,7 @@ engine::Operations::Json ColorJson(const engine::Color& c) { return {c.r, c.g, c
 }  // namespace
 
 void LightingManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     sunSceneEuler_ = SceneAngles(SunDirectionalLight.get(), sunEulerAngles);
     moonSceneEuler_ = SceneAngles(MoonDirectionalLight.get(), moonEulerAngles);
 
@@ -107,8 +103,7 @@ void LightingManager::Awake() {
 }
 
 void LightingManager::OnDestroy() {
-    if (instance_.get() != this) return;
-    instance_.Reset();
+    if (!instance_.Release(*this)) return;
     if (registered_) {
         engine::Operations::Unregister("LightingManager.SetTimeOfDay");
         engine::Operations::UnregisterSection("lighting");

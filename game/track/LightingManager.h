@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "game/track/EventInfo.h"
@@ -91,7 +92,7 @@ public:
 private:
     void RunEvents();
 
-    static engine::Ref<LightingManager> instance_;
+    static engine::SingleInstance<LightingManager> instance_;
     // The angles about the axes a light does not turn about, as the scene gave them.
     engine::Vec3 sunSceneEuler_{0.f};
     engine::Vec3 moonSceneEuler_{0.f};

@@ -10,20 +10,16 @@
 
 namespace game {
 
-engine::Ref<ObstacleReuser> ObstacleReuser::instance_;
+engine::SingleInstance<ObstacleReuser> ObstacleReuser::instance_;
 
 void ObstacleReuser::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     ObstaclePool::Awake();
 }
 
 void ObstacleReuser::OnDestroy() {
     ObstaclePool::OnDestroy();
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void ObstacleReuser::RegisterOperations() {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "game/track/ObstaclePool.h"
 
 namespace game {
@@ -52,7 +53,7 @@ protected:
 
 private:
     void AddBiomeTemplates(int biomeIndex);
-    static engine::Ref<ObstacleReuser> instance_;
+    static engine::SingleInstance<ObstacleReuser> instance_;
 };
 
 }  // namespace game

@@ -8,20 +8,16 @@
 
 namespace game {
 
-engine::Ref<RunningObstacle> RunningObstacle::instance_;
+engine::SingleInstance<RunningObstacle> RunningObstacle::instance_;
 
 void RunningObstacle::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     ObstaclePool::Awake();
 }
 
 void RunningObstacle::OnDestroy() {
     ObstaclePool::OnDestroy();
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void RunningObstacle::RegisterOperations() {

@@ -11,6 +11,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 #include "game/track/ObstaclePool.h"
 
 namespace game {
@@ -50,7 +51,7 @@ protected:
 
 private:
     static engine::Routine OneSecUpdate(engine::Ref<RunningObstacle> self);
-    static engine::Ref<RunningObstacle> instance_;
+    static engine::SingleInstance<RunningObstacle> instance_;
     engine::RoutineHandle loop_;
 };
 

@@ -7,7 +7,7 @@
 
 namespace game {
 
-engine::Ref<ThemeLoader> ThemeLoader::instance_;
+engine::SingleInstance<ThemeLoader> ThemeLoader::instance_;
 
 namespace {
 
@@ -19,15 +19,11 @@ void CollectInto(engine::GameObject& go, std::vector<engine::Ref<engine::GameObj
 }  // namespace
 
 void ThemeLoader::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
 }
 
 void ThemeLoader::OnDestroy() {
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 std::vector<engine::Ref<engine::GameObject>> ThemeLoader::CollectSegments(const engine::Scene& scene) {

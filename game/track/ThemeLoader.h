@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class GameObject;
@@ -47,7 +48,7 @@ public:
 private:
     static engine::Routine LoadThemeScene(engine::Ref<ThemeLoader> self, int index);
 
-    static engine::Ref<ThemeLoader> instance_;
+    static engine::SingleInstance<ThemeLoader> instance_;
 };
 
 }  // namespace game

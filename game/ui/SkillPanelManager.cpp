@@ -19,7 +19,7 @@
 
 namespace game {
 
-engine::Ref<SkillPanelManager> SkillPanelManager::instance_;
+engine::SingleInstance<SkillPanelManager> SkillPanelManager::instance_;
 
 namespace {
 
@@ -84,11 +84,7 @@ std::string SkillPanelManager::EffectValue(const std::string& skill, int level) 
 }
 
 void SkillPanelManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = engine::Ref<SkillPanelManager>(this);
+    if (!instance_.Claim(*this)) return;
     RegisterOperations();
 }
 
@@ -98,7 +94,7 @@ void SkillPanelManager::Start() {
 }
 
 void SkillPanelManager::OnDestroy() {
-    if (instance_.get() == this) instance_ = {};
+    instance_.Release(*this);
     if (!registered_) return;
     registered_ = false;
     for (const char* name : {"SkillPanelManager.SelectSkill", "SkillPanelManager.OnClickUpgrade",

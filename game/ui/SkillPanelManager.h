@@ -18,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/render/Color.h"
 
 namespace engine {
@@ -95,7 +96,7 @@ private:
     engine::Button* ButtonOf(const std::string& skill) const;
     void RegisterOperations();
 
-    static engine::Ref<SkillPanelManager> instance_;
+    static engine::SingleInstance<SkillPanelManager> instance_;
     bool registered_ = false;
 };
 

@@ -28,14 +28,10 @@
 
 namespace game {
 
-engine::Ref<UIManager> UIManager::instance_;
+engine::SingleInstance<UIManager> UIManager::instance_;
 
 void UIManager::Awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
-    instance_ = this;
+    if (!instance_.Claim(*this)) return;
     RegisterOperations();
 }
 
@@ -78,7 +74,7 @@ void UIManager::OnDestroy() {
         subscribed_ = false;
     }
     if (registered_) UnregisterOperations();
-    if (instance_.get() == this) instance_.Reset();
+    instance_.Release(*this);
 }
 
 void UIManager::HandleGameStateChanged(GameState state) {

@@ -18,6 +18,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Transform.h"
 #include "game/profile/LeaderboardEntry.h"
 #include "game/run/GameState.h"
@@ -262,7 +263,7 @@ private:
     static engine::Routine LoadTexts();
     static engine::Routine HideAfter(engine::Ref<engine::GameObject> panel, float seconds);
 
-    static engine::Ref<UIManager> instance_;
+    static engine::SingleInstance<UIManager> instance_;
     bool registered_ = false;
     bool subscribed_ = false;
     engine::RoutineHandle rewardClose_;

@@ -209,7 +209,7 @@ engine::Routine UIManager::MoveForwardSmooth(engine::Ref<engine::GameObject> obj
     }
     obj->transform().SetPosition(backEnd);
     // The mascot, whichever object dashed.
-    engine::Ref<UIManager> self = instance_;
+    engine::Ref<UIManager> self = instance_.ref();
     if (self) ui::Show(self->Zorbel, false);
 }
 

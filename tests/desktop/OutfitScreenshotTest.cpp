@@ -4,21 +4,17 @@
 // trousers, wings and a gun.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/sdl/Png.h"
 #include "tests/desktop/ShotPixels.h"
+#include "tests/desktop/ShotRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 using shot::At;
@@ -27,14 +23,9 @@ using shot::Near;
 using shot::Rgb;
 using shot::operator<<;
 
-class OutfitScreenshot : public ::testing::Test {
+class OutfitScreenshot : public shot::ShotTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("outfit-shot-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    OutfitScreenshot() : ShotTest("outfit-shot") {}
 
     // A profile whose bag holds a hat, a yellow shirt, red trousers, wings and a
     // gun, all put on; the notice of the rank query (nobody is signed in) closed.
@@ -60,26 +51,10 @@ protected:
     }
 
     engine::PngImage Shoot(const std::string& name, const std::vector<Json>& lines, double seconds) {
-        const fs::path data = dir_ / name;
-        fs::create_directories(data);
-        {
-            std::ofstream script(dir_ / (name + ".jsonl"));
-            for (const Json& line : lines) script << line.dump() << "\n";
-        }
-        const fs::path out = dir_ / (name + ".png");
-        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-                                std::string(RUNNER_BIN) + " --screenshot " + out.string() + " --seconds " +
-                                std::to_string(seconds) + " --data-dir " + data.string() + " --script " +
-                                (dir_ / (name + ".jsonl")).string() + " >" + (dir_ / (name + ".log")).string() +
-                                " 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
-        engine::PngImage img;
-        std::string error;
-        EXPECT_TRUE(engine::Png::Read(out, &img, &error)) << error;
-        return img;
+        std::string script;
+        for (const Json& line : lines) script += line.dump() + "\n";
+        return ShotTest::Shoot(name, script, seconds);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(OutfitScreenshot, TheBagShowsFramedTilesAndThePreviewCamerasPicture) {

@@ -4,13 +4,11 @@
 // menu text has its glyphs in the font the game draws with.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 
 #include <SDL_ttf.h>
 #include <nlohmann/json.hpp>
@@ -18,6 +16,7 @@
 #include "engine/platform/sdl/Png.h"
 #include "engine/platform/sdl/TextRenderer.h"
 #include "tests/desktop/ShotPixels.h"
+#include "tests/desktop/ShotRun.h"
 
 namespace {
 
@@ -29,14 +28,9 @@ using shot::Near;
 using shot::Rgb;
 using shot::operator<<;
 
-class PanelScreenshot : public ::testing::Test {
+class PanelScreenshot : public shot::ShotTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("panel-shot-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    PanelScreenshot() : ShotTest("panel-shot") {}
 
     // Software-drawn frames are slow: a coarse frame time keeps each shot
     // short on a busy machine (what is checked does not depend on it).
@@ -44,20 +38,7 @@ protected:
 
     // Runs the game with the script lines and reads the last frame.
     engine::PngImage Shoot(const std::string& name, const std::string& script, double seconds) {
-        const fs::path data = dir_ / name;
-        fs::create_directories(data);
-        std::ofstream(dir_ / (name + ".jsonl")) << script;
-        const fs::path out = dir_ / (name + ".png");
-        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-                                std::string(RUNNER_BIN) + " --screenshot " + out.string() + " --seconds " +
-                                std::to_string(seconds) + " --dt " + std::to_string(kShotDt) +
-                                " --data-dir " + data.string() + " --script " +
-                                (dir_ / (name + ".jsonl")).string() + " >" + (dir_ / (name + ".log")).string() +
-                                " 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
-        engine::PngImage img;
-        std::string error;
-        EXPECT_TRUE(engine::Png::Read(out, &img, &error)) << error;
+        engine::PngImage img = ShotTest::Shoot(name, script, seconds, " --dt " + std::to_string(kShotDt));
         EXPECT_EQ(img.width, 1280);
         EXPECT_EQ(img.height, 720);
         return img;
@@ -72,8 +53,6 @@ protected:
     static constexpr const char* kToMenu =
         "{\"t\": 0.3, \"state\": \"MainMenu\"}\n"
         "{\"t\": 0.3, \"invoke\": \"LevelControls.SetCurrentRank\", \"args\": [\"E\"]}\n";
-
-    fs::path dir_;
 };
 
 TEST_F(PanelScreenshot, LoginMenuHudAndGameOverShowTheirColours) {

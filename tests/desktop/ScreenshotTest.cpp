@@ -34,6 +34,9 @@
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/scenes/Scenes.h"
+#include "tests/desktop/ShotPixels.h"
+#include "tests/desktop/ShotRun.h"
+#include "tests/desktop/UnderXvfb.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ constexpr double kDt = 1.0 / 32.0;
 constexpr double kLevelAt = 0.1;
 constexpr double kPlayAt = 0.2;
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+using shot::HaveXvfb;
 
 Color PixelAt(const engine::PngImage& img, int x, int yUp) {
     const uint8_t* p = img.At(x, img.height - 1 - yUp);
@@ -150,30 +153,26 @@ public:
     engine::Mat4 viewProj{1.f};
 };
 
-class DesktopScreenshot : public ::testing::Test {
+class DesktopScreenshot : public shot::ShotTest {
 protected:
+    DesktopScreenshot() : ShotTest("desktop-shot") {}
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("desktop-shot-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
+        ShotTest::SetUp();
         fs::create_directories(dir_ / "data");
         fs::create_directories(dir_ / "mirror");
         // A device that has picked its language: no language picker over the run.
         std::ofstream(dir_ / "data" / "prefs.json") << R"({"SelectedLanguage": {"type": "string", "value": "en"}})" << "\n";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    int RunRunner(const fs::path& out, std::string extra = "") {
-        std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(RUNNER_BIN) +
-                          " --screenshot " + out.string() + " --seconds 9 --dt 0.03125 --data-dir " + (dir_ / "data").string() +
-                          " " + extra + " >" + (dir_ / "log.txt").string() + " 2>&1";
-        return std::system(cmd.c_str());
+    int RunRunner(const fs::path& out, const std::string& extra = "") {
+        return RunGame("--screenshot " + out.string() + " --seconds 9 --dt 0.03125 --data-dir " +
+                           (dir_ / "data").string() + " " + extra,
+                       dir_ / "log.txt");
     }
     std::string Log() const {
         std::ifstream f(dir_ / "log.txt");
         return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     }
-
-    fs::path dir_;
 };
 
 TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
@@ -303,7 +302,7 @@ TEST(DesktopStart, NoDisplayIsAOneLineFailureNotARunThatNeverEnds) {
 // probing errors are not passed on).
 TEST_F(DesktopScreenshot, SoundProblemsAreAtMostOneLine) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" timeout 60 " + std::string(RUNNER_BIN) +
+    std::string cmd = std::string(desktop_testing::kUnderXvfb) + "timeout 60 " + RUNNER_BIN +
                       " --seconds 1 --data-dir " + (dir_ / "data").string() + " >" + (dir_ / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << Log();
     std::istringstream lines(Log());

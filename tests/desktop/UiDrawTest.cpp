@@ -26,6 +26,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/desktop/UnderXvfb.h"
 
 namespace engine {
 namespace {
@@ -119,8 +120,8 @@ void RunUnderXvfb() {
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     const fs::path log = fs::temp_directory_path() / ("ui-draw-test-" + std::to_string(::getpid()) + ".log");
-    std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(self) +
-                      " --gtest_filter=UiDraw.* >" + log.string() + " 2>&1";
+    std::string cmd =
+        std::string(desktop_testing::kUnderXvfb) + self + " --gtest_filter=UiDraw.* >" + log.string() + " 2>&1";
     const int rc = std::system(cmd.c_str());
     std::stringstream out;
     out << std::ifstream(log).rdbuf();

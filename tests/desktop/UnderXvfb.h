@@ -11,6 +11,9 @@
 
 namespace desktop_testing {
 
+// In front of a command: a 1280 x 720 virtual screen with software GL.
+inline constexpr const char* kUnderXvfb = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" ";
+
 // True when the caller should go on (a display is there). Otherwise the test
 // has been run under xvfb-run (or skipped without it) and the caller returns.
 inline bool HaveDisplayOrRerun(const std::string& filter) {
@@ -25,8 +28,7 @@ inline bool HaveDisplayOrRerun(const std::string& filter) {
         ADD_FAILURE() << "cannot find the test binary";
         return false;
     }
-    std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(self) +
-                      " --gtest_filter=" + filter + " >/dev/null 2>&1";
+    std::string cmd = std::string(kUnderXvfb) + self + " --gtest_filter=" + filter + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << filter << " failed under xvfb-run (run it there to see why)";
     return false;
 }

@@ -1,39 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // The phone build's adverts through the runner: the stand-in's outcome chosen
 // by the script, a skipped heart advert then a watched one, Google sign-in
 // with the local plugin, and the dump's view of both.
 TEST(AdvertsE2ETest, ThePhoneBuildShowsAdvertsAsTheScriptChoosesAndSignsInWithGoogle) {
-    const fs::path dir = fs::temp_directory_path() / ("ads_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", dump = dir / "dump.json";
-    std::ofstream(script) << R"({"t": 0.1, "invoke": "LocalAdverts.SetNextOutcome", "args": ["skip"]})" "\n"
-                          << R"({"t": 0.2, "invoke": "AdsManager.ShowRewardedAd", "args": ["Heart"]})" "\n"
-                          << R"({"t": 0.3, "invoke": "LocalAdverts.SetNextOutcome", "args": ["failLoad"]})" "\n"
-                          << R"({"t": 0.4, "invoke": "AdsManager.ShowRewardedAd", "args": ["Heart"]})" "\n"
-                          << R"({"t": 0.6, "invoke": "OnlineManager.LoginWithGoogleMobile", "args": []})" "\n";
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --platform phone --seconds 1 --script " +
-                            script.string() + " --dump " + dump.string() + " --data-dir " + (dir / "data").string() +
-                            " 2>" + (dir / "stderr.txt").string();
+    const e2e::TestFolder dir("ads_e2e");
+    const e2e::RunFiles run(dir.path());
+    std::ofstream(run.script) << R"({"t": 0.1, "invoke": "LocalAdverts.SetNextOutcome", "args": ["skip"]})" "\n"
+                              << R"({"t": 0.2, "invoke": "AdsManager.ShowRewardedAd", "args": ["Heart"]})" "\n"
+                              << R"({"t": 0.3, "invoke": "LocalAdverts.SetNextOutcome", "args": ["failLoad"]})" "\n"
+                              << R"({"t": 0.4, "invoke": "AdsManager.ShowRewardedAd", "args": ["Heart"]})" "\n"
+                              << R"({"t": 0.6, "invoke": "OnlineManager.LoginWithGoogleMobile", "args": []})" "\n";
+    const std::string cmd = run.Command("--platform phone --seconds 1");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(dump);
-    const Json d = Json::parse(in);
-    std::ifstream errIn(dir / "stderr.txt");
-    const std::string log((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+    const Json d = run.Dump();
+    const std::string log = run.Log();
 
     EXPECT_NE(log.find("AdsManager.ShowRewardedAd -> (false)"), std::string::npos) << "the skipped one";
     EXPECT_NE(log.find("AdsManager.ShowRewardedAd -> (true)"), std::string::npos) << "the watched one";
@@ -46,7 +39,6 @@ TEST(AdvertsE2ETest, ThePhoneBuildShowsAdvertsAsTheScriptChoosesAndSignsInWithGo
     EXPECT_EQ(d["online"]["signedIn"], true);
     EXPECT_EQ(d["online"]["signInPath"], "google-phone");
     EXPECT_TRUE(d["online"]["userId"].is_string());
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/TraceLines.h"
 #include "tests/e2e/SeenTutorials.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // A run meets the four bosses in turn, each brought in by the script. The
@@ -27,10 +26,8 @@ using Json = nlohmann::ordered_json;
 // the boss's factor) go into the run's coin count, and every item it drops is
 // appended to the run record.
 TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
-    const fs::path dir = fs::temp_directory_path() / ("bosses_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
+    const e2e::TestFolder dir("bosses_e2e");
+    const e2e::RunFiles run(dir.path());
     struct Fight {
         const char* name;
         const char* cls;
@@ -68,14 +65,11 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
     }
     for (double t = 10.0; t < seconds; t += 2.0) invoke(t, "RefHolder.OnRespawn", "");
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         for (const auto& [t, action] : lines) out << R"({"t": )" << t << ", " << action << "}\n";
     }
-    e2e::WriteSeenTutorials(dir / "data");
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds " + std::to_string(seconds) +
-                            " --seed 5 --script " + script.string() + " --trace " + trace.string() +
-                            " --snapshot-every 0.5 --dump " + dump.string() + " --data-dir " +
-                            (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
+    e2e::WriteSeenTutorials(run.data);
+    const std::string cmd = run.Command("--seconds " + std::to_string(seconds) + " --seed 5 --snapshot-every 0.5");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     // Per boss, from the snapshots: shown, alive, then dead by the shots.
@@ -86,7 +80,7 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
     int lastCoins = -1;
     std::vector<int> coinSteps;
     std::vector<std::string> met;  // the fighting boss, each time it changes
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         if (r.value("kind", "") != "snapshot" || !r.contains("bosses")) continue;
         const Json& b = r["bosses"];
         const double t = r.value("t", 0.0);
@@ -125,14 +119,14 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
         EXPECT_LT(coinSteps[i], fights[i].coins + 50) << fights[i].name;
     }
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     const Json end = Json::parse(in, nullptr, false);
     ASSERT_FALSE(end.is_discarded());
     EXPECT_EQ(end["state"], "Playing");
     EXPECT_TRUE(end["bosses"]["chests"].empty());
     // The drops the log names, in order, are the run record's list.
     std::vector<int> logged;
-    for (const Json& r : e2e::ReadTraceLines(trace))
+    for (const Json& r : e2e::ReadTraceLines(run.trace))
         if (r.value("kind", "") == "log") {
             const std::string text = r.value("text", "");
             const std::string said = "ไอเทมที่ดรอป: ";
@@ -141,7 +135,6 @@ TEST(BossesE2ETest, EachBossIsShotDownAndItsChestCollected) {
         }
     EXPECT_FALSE(logged.empty()) << "four chests at 7 in 10 each, seed 5";
     EXPECT_EQ(end["runRecord"]["itemsDrop"], Json(logged));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/TraceLines.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // A run from a best distance of 7,400 with the magnet held on: the run starts
@@ -20,12 +19,10 @@ using Json = nlohmann::ordered_json;
 // 2,500, and every road coin the runner passes is pulled in, sounded and
 // counted as a value-1 coin into the coin total and the run record.
 TEST(CoinsE2ETest, RunFromTheCheckpointOffsetCollectsRoadCoinsWithTheMagnet) {
-    const fs::path dir = fs::temp_directory_path() / ("coins_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
+    const e2e::TestFolder dir("coins_e2e");
+    const e2e::RunFiles run(dir.path());
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "invoke": "LevelControls.SetCurrentRank", "args": ["E"]})" << "\n"
             << R"({"t": 0.1, "invoke": "UIManager.TurnOffLogin", "args": []})" << "\n"
             << R"({"t": 0.15, "invoke": "PointInfo.innitPoint", "args": [7400]})" << "\n"
@@ -33,15 +30,12 @@ TEST(CoinsE2ETest, RunFromTheCheckpointOffsetCollectsRoadCoinsWithTheMagnet) {
             << R"({"t": 0.3, "invoke": "CollectableRotate.MagnetEnable", "args": [true]})" << "\n"
             << R"({"t": 0.5, "invoke": "PointInfo.GetNextCheckpoint", "args": [8500.0]})" << "\n";
     }
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 20 --seed 4 --script " +
-                            script.string() + " --trace " + trace.string() + " --snapshot-every 1 --dump " +
-                            dump.string() + " --data-dir " + (dir / "data").string() + " 2>" +
-                            (dir / "stderr.txt").string();
+    const std::string cmd = run.Command("--seconds 20 --seed 4 --snapshot-every 1");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     bool offsetLogged = false, nextLogged = false, gateLogged = false;
     int coinSounds = 0, lastCoins = 0;
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         const std::string kind = r.value("kind", "");
         if (kind == "log") {
             const std::string text = r.value("text", "");
@@ -60,7 +54,7 @@ TEST(CoinsE2ETest, RunFromTheCheckpointOffsetCollectsRoadCoinsWithTheMagnet) {
     EXPECT_TRUE(nextLogged) << "GetNextCheckpoint logs its result";
     EXPECT_TRUE(gateLogged) << "Play placed the first gate";
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     const Json end = Json::parse(in);
     EXPECT_EQ(end["pointInfo"]["addingPoint"].get<int>(), 5000);
     const double z = end["player"]["position"][2].get<double>();
@@ -76,7 +70,6 @@ TEST(CoinsE2ETest, RunFromTheCheckpointOffsetCollectsRoadCoinsWithTheMagnet) {
     EXPECT_GE(end["pointInfo"]["coinCount"].get<int>(), roadCoins) << "extra coins add to the total only";
     EXPECT_GE(coinSounds, end["pointInfo"]["coinCount"].get<int>()) << "each coin sounds";
     for (const Json& coin : end["coins"]["road"]) EXPECT_EQ(coin["value"].get<int>(), 1);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/TraceLines.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // The developer test components' work against the embedded services: the
@@ -20,23 +19,19 @@ using Json = nlohmann::ordered_json;
 // under its own id), and the test account, which the local services made on
 // first use, so registering it falls back to signing it in.
 TEST(DeveloperComponentsE2ETest, GreetingSampleDocumentsAndTheTestAccount) {
-    const fs::path dir = fs::temp_directory_path() / ("dev_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl";
-    std::ofstream(script) << R"({"t": 0.1, "invoke": "TestFunction.CallSayHello", "args": []})" "\n"
+    const e2e::TestFolder dir("dev_e2e");
+    const e2e::RunFiles run(dir.path());
+    std::ofstream(run.script) << R"({"t": 0.1, "invoke": "TestFunction.CallSayHello", "args": []})" "\n"
                           << R"({"t": 0.2, "invoke": "DocumentStoreTest.AddSample", "args": []})" "\n"
                           << R"({"t": 0.3, "invoke": "DocumentStoreTest.AddSample", "args": []})" "\n"
                           << R"({"t": 0.4, "invoke": "EmailAuthTest.RegisterThenLogin", "args": []})" "\n";
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 1 --script " + script.string() +
-                            " --trace " + trace.string() + " --data-dir " + (dir / "data").string() + " 2>" +
-                            (dir / "stderr.txt").string();
+    const std::string cmd = run.Command("--seconds 1");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     std::string message;
     std::set<std::string> sampleIds;
     bool fellBack = false, signedIn = false;
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         if (r.value("kind", "") != "log") continue;
         const std::string text = r.value("text", "");
         if (text.rfind("sayHello message: ", 0) == 0) message = text.substr(18);
@@ -49,7 +44,6 @@ TEST(DeveloperComponentsE2ETest, GreetingSampleDocumentsAndTheTestAccount) {
     EXPECT_EQ(sampleIds.size(), 2u) << "each call adds one more document under a new id";
     EXPECT_TRUE(fellBack);
     EXPECT_TRUE(signedIn);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/SeenTutorials.h"
 #include "e2e/TraceLines.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // A run with the level built and no input: the runner meets the obstacle
@@ -22,29 +21,25 @@ using Json = nlohmann::ordered_json;
 // From 30 s on the script adds a hit every 3.25 s through the hit operation,
 // so that the run also ends if the placement changes and hazards are missed.
 TEST(HitsE2ETest, LivesFallToGameOverAndTheContinueResumesTheRun) {
-    const fs::path dir = fs::temp_directory_path() / ("hits_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
+    const e2e::TestFolder dir("hits_e2e");
+    const e2e::RunFiles run(dir.path());
     constexpr double kRespawnAt = 85.0;
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "invoke": "LevelControls.SetCurrentRank", "args": ["E"]})" << "\n"
             << R"({"t": 0.2, "state": "Playing"})" << "\n";
         for (double t = 30.0; t < 80.0; t += 3.25)
             out << R"({"t": )" << t << R"(, "invoke": "WalkableSideKill.playerHit", "args": []})" << "\n";
         out << R"({"t": )" << kRespawnAt << R"(, "invoke": "RefHolder.OnRespawn", "args": []})" << "\n";
     }
-    e2e::WriteSeenTutorials(dir / "data");
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 88 --seed 3 --script " +
-                            script.string() + " --trace " + trace.string() + " --snapshot-every 0.5 --dump " +
-                            dump.string() + " --data-dir " + (dir / "data").string() + " 2>" +
-                            (dir / "stderr.txt").string();
+    e2e::WriteSeenTutorials(run.data);
+    const std::string cmd = run.Command("--seconds 88 --seed 3 --snapshot-every 0.5");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     double crashAt = -1, gameOverAt = -1, playingAgainAt = -1;
     int lastLife = -1, drops = 0, lowest = 99;
     double firstDropAt = -1;
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         const std::string kind = r.value("kind", "");
         const double t = r.value("t", 0.0);
         if (kind == "log" && r.value("text", "").find("Player crashed") != std::string::npos && crashAt < 0)
@@ -72,7 +67,7 @@ TEST(HitsE2ETest, LivesFallToGameOverAndTheContinueResumesTheRun) {
     ASSERT_GE(playingAgainAt, 0) << "the continue set Playing again";
     EXPECT_NEAR(playingAgainAt, kRespawnAt, 0.02);
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     const Json end = Json::parse(in, nullptr, false);
     ASSERT_FALSE(end.is_discarded());
     EXPECT_EQ(end["state"], "Playing");
@@ -81,7 +76,6 @@ TEST(HitsE2ETest, LivesFallToGameOverAndTheContinueResumesTheRun) {
     EXPECT_EQ(end["hits"]["playerDown"], false);
     EXPECT_TRUE(end["player"]["enabled"].get<bool>());
     EXPECT_GT(end["player"]["position"][2].get<float>(), 0.f);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/TraceLines.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // A player's first session through the interface, headless against the
@@ -22,12 +21,10 @@ using Json = nlohmann::ordered_json;
 // it ends again, the record is sent and applied, and the success reloads the
 // scene, which reads the profile again.
 TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
-    const fs::path dir = fs::temp_directory_path() / ("ui_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
+    const e2e::TestFolder dir("ui_e2e");
+    const e2e::RunFiles run(dir.path());
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "click": "Canvas/LanguageRoot/EnglishButton"})" "\n"
             << R"({"t": 0.2, "click": "Canvas/LanguageRoot/CloseButton"})" "\n"
             << R"({"t": 0.3, "click": "Canvas/LoginPanel/LoginButton"})" "\n"
@@ -39,15 +36,13 @@ TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
             << R"({"t": 12.0, "state": "GameOver"})" "\n"
             << R"({"t": 13.0, "invoke": "FinishTrigger.sendVerify", "args": []})" "\n";
     }
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 17 --seed 5 --script " + script.string() +
-                            " --trace " + trace.string() + " --dump " + dump.string() + " --data-dir " +
-                            (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
+    const std::string cmd = run.Command("--seconds 17 --seed 5");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     double signedIn = -1, menu = -1, created = -1, welcome = -1, playing = -1, sent = -1, reload = -1;
     int heartStart = -1;
     int gameOvers = 0, profileReads = 0, readsAfterReload = 0, playingAgain = 0;
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         const std::string kind = r.value("kind", "");
         const double t = r.value("t", 0.0);
         const std::string text = r.value("text", "");
@@ -85,7 +80,7 @@ TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
     EXPECT_GE(readsAfterReload, 1) << "the profile is read again";
     EXPECT_GE(profileReads, 3);
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     const Json d = Json::parse(in, nullptr, false);
     ASSERT_TRUE(d.is_object());
     EXPECT_EQ(d["ui"]["activePanel"], "mainMenu");
@@ -95,7 +90,6 @@ TEST(InterfaceE2ETest, SignInNameAPlayerPlayLoseContinueAndLeave) {
     EXPECT_GE(stored, 100000) << "the welcome coins and the run's coins";
     EXPECT_EQ(d["ui"]["menu"]["coin"], std::to_string(stored)) << "the menu shows the profile read again";
     EXPECT_EQ(heartStart, d["playerInfo"].value("maxLife", -2)) << "the run record's starting hearts";
-    fs::remove_all(dir);
 }
 
 }  // namespace

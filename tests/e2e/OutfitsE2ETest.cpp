@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/TraceLines.h"
 #include "server/Database.h"
 #include "server/LocalServices.h"
@@ -19,26 +20,20 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 struct Runner {
-    fs::path dir;
+    e2e::TestFolder dir{"outfits_e2e"};
     std::string email = "outfits.e2e@runner.local", password = "outfits-pass-5521";
 
     int Run(const std::string& name, const std::vector<Json>& lines, double seconds) const {
-        const fs::path script = dir / (name + ".jsonl");
+        const e2e::RunFiles run(dir.path(), name);
         {
-            std::ofstream out(script);
+            std::ofstream out(run.script);
             for (const Json& line : lines) out << line.dump() << "\n";
         }
-        const std::string cmd = "RUNNER_DEV_EMAIL=" + email + " RUNNER_DEV_PASSWORD=" + password + " " +
-                                std::string(RUNNER_BIN) + " --headless --seconds " + std::to_string(seconds) +
-                                " --seed 3 --script " + script.string() + " --trace " +
-                                (dir / (name + ".trace")).string() + " --dump " + (dir / (name + ".json")).string() +
-                                " --data-dir " + (dir / "data").string() + " 2>" + (dir / (name + ".err")).string();
+        const std::string cmd = run.Command("--seconds " + std::to_string(seconds) + " --seed 3",
+                                            "RUNNER_DEV_EMAIL=" + email + " RUNNER_DEV_PASSWORD=" + password);
         return std::system(cmd.c_str());
     }
-    Json Dump(const std::string& name) const {
-        std::ifstream in(dir / (name + ".json"));
-        return Json::parse(in, nullptr, false);
-    }
+    Json Dump(const std::string& name) const { return e2e::RunFiles(dir.path(), name).Dump(); }
 };
 
 Json Invoke(double t, const std::string& name, Json args = Json::array()) {
@@ -50,8 +45,7 @@ Json Click(double t, const std::string& path) { return {{"t", t}, {"click", path
 // slot, sells one, and visits another player's dressed runner, all through
 // the shop, the bag and the visit view's operations against the local server.
 TEST(OutfitsE2ETest, BuyARunnerDressEachSlotSellOneAndVisit) {
-    Runner r{fs::temp_directory_path() / ("outfits_e2e_" + std::to_string(::getpid()))};
-    fs::remove_all(r.dir);
+    const Runner r;
     fs::create_directories(r.dir / "data");
     const Json signIn = Invoke(0.1, "OnlineManager.Login", {r.email, r.password});
     ASSERT_EQ(r.Run("create", {signIn, Invoke(0.3, "Functions.Call", {"createPlayerData", {{"username", "Dresser"}}})},
@@ -122,7 +116,6 @@ TEST(OutfitsE2ETest, BuyARunnerDressEachSlotSellOneAndVisit) {
     for (const Json& rec : e2e::ReadTraceLines(r.dir / "shop.trace"))
         if (rec.value("kind", "") == "reply" && rec.value("function", "") == "sellItem") sold = rec.value("ok", false);
     EXPECT_TRUE(sold);
-    fs::remove_all(r.dir);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -9,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/SeenTutorials.h"
 #include "e2e/TraceLines.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // A run with a profile holding every skill: the runner runs into each of the
@@ -23,17 +22,15 @@ using Json = nlohmann::ordered_json;
 // record counts each use, every countdown of the effect strip is shown and
 // hidden again, and the skills' stocks fall by what was spent.
 TEST(PickupsE2ETest, RunPicksUpEachKindUsesEachSkillAndShowsEachCountdown) {
-    const fs::path dir = fs::temp_directory_path() / ("pickups_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
-    e2e::WriteSeenTutorials(dir / "data");
+    const e2e::TestFolder dir("pickups_e2e");
+    const e2e::RunFiles run(dir.path());
+    e2e::WriteSeenTutorials(run.data);
     const Json profile = {{"username", "runner"}, {"coin", 0}, {"life", 5}, {"rank", "E"},
                           {"highestDistance", 0}, {"maxLife", 5}, {"level", 1},
                           {"skills", {{"wings", 2}, {"star", 4}, {"tnt", 0}, {"heart", 1}, {"wingsAmount", 2},
                                       {"starAmount", 1}, {"tntAmount", 3}, {"heartAmount", 2}}}};
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "invoke": "UIManager.TurnOffLogin", "args": []})" << "\n"
             << Json{{"t", 0.1}, {"invoke", "PlayerData.SetPlayerData"}, {"args", {profile}}}.dump() << "\n"
             << R"({"t": 0.15, "invoke": "LevelControls.SetCurrentRank", "args": ["E"]})" << "\n"
@@ -61,15 +58,13 @@ TEST(PickupsE2ETest, RunPicksUpEachKindUsesEachSkillAndShowsEachCountdown) {
             << R"({"t": 30.0, "invoke": "SkillManager.passiveShoot", "args": []})" << "\n"
             << R"({"t": 30.5, "invoke": "EffectUI.ActivateEffect", "args": ["Magnet", 2.5]})" << "\n";
     }
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 60 --seed 7 --script " +
-                            script.string() + " --trace " + trace.string() + " --dump " + dump.string() +
-                            " --data-dir " + (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
+    const std::string cmd = run.Command("--seconds 60 --seed 7");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     std::map<std::string, int> sounds;
     std::map<std::string, std::set<std::string>> countdowns;  // effect -> texts shown
     std::set<std::string> hidden;
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         const std::string kind = r.value("kind", "");
         if (kind == "sfx") ++sounds[r.value("clip", "")];
         if (kind != "ui") continue;
@@ -96,7 +91,7 @@ TEST(PickupsE2ETest, RunPicksUpEachKindUsesEachSkillAndShowsEachCountdown) {
     }
     EXPECT_TRUE(countdowns["MagnetTimer"].count("3s")) << "a scripted countdown of 2.5 s";
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     const Json end = Json::parse(in);
     EXPECT_EQ(end["state"], "Playing");
     const Json& record = end["runRecord"];

@@ -3,7 +3,6 @@
 // file is the old or the new version byte for byte, and the game starts from
 // it with that version's music volume.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/KillChild.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -47,17 +47,10 @@ int RewriteInChild(const fs::path& file, int readyFd) {
 class PrefsCrashSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "prefs-crash-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         file_ = dir_ / "data" / "prefs.json";
         engine::Log::SetStderr(false);
     }
-    void TearDown() override {
-        engine::Log::SetStderr(true);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { engine::Log::SetStderr(true); }
 
     // One version written the ordinary way; returns its text.
     std::string WriteVersion(bool newVersion) {
@@ -83,7 +76,7 @@ protected:
         return d["audio"]["musicVolume"].get<float>();
     }
 
-    fs::path dir_;
+    const e2e::TestFolder dir_{"prefs_crash"};
     fs::path file_;
 };
 

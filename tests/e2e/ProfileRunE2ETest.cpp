@@ -2,32 +2,28 @@
 // account, the profile read from the store, a run that collects road coins,
 // the run record sent once and applied by the server, the profile read again.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/TraceLines.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 
 TEST(ProfileRunE2ETest, SignInLoadRunSendOnceAndReadTheProfileAgain) {
-    const fs::path dir = fs::temp_directory_path() / ("profile_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
+    const e2e::TestFolder dir("profile_e2e");
+    const e2e::RunFiles run(dir.path());
     const std::string email = "e2e.runner@runner.local", password = "e2e-pass-7781";
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "invoke": "OnlineManager.Login", "args": [")" << email << R"(", ")" << password
             << R"("]})" << "\n"
             // The account's profile, made by the server (100,000 welcome coins).
@@ -39,16 +35,14 @@ TEST(ProfileRunE2ETest, SignInLoadRunSendOnceAndReadTheProfileAgain) {
             << R"({"t": 30.5, "invoke": "FinishTrigger.sendVerify", "args": []})" << "\n"
             << R"({"t": 30.5, "invoke": "FinishTrigger.sendVerify", "args": []})" << "\n";
     }
-    const std::string cmd = "RUNNER_DEV_EMAIL=" + email + " RUNNER_DEV_PASSWORD=" + password + " " +
-                            std::string(RUNNER_BIN) + " --headless --seconds 34 --seed 5 --script " + script.string() +
-                            " --trace " + trace.string() + " --dump " + dump.string() + " --data-dir " +
-                            (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
+    const std::string cmd =
+        run.Command("--seconds 34 --seed 5", "RUNNER_DEV_EMAIL=" + email + " RUNNER_DEV_PASSWORD=" + password);
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     bool signedIn = false, sentLog = false;
     int documentReads = 0, sends = 0;
     Json record, reply;
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         const std::string kind = r.value("kind", "");
         const std::string text = r.value("text", "");
         if (kind == "log" && text.find("OnlineManager.Login -> (true") != std::string::npos) signedIn = true;
@@ -74,7 +68,7 @@ TEST(ProfileRunE2ETest, SignInLoadRunSendOnceAndReadTheProfileAgain) {
     EXPECT_GT(record["heartStart"].get<int>(), 0);
     EXPECT_NE(record["sessionStartTime"].get<std::string>(), "");
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     const Json state = Json::parse(in, nullptr, false);
     ASSERT_TRUE(state.is_object());
     const Json stored = state["server"]["playerDocument"];
@@ -82,7 +76,6 @@ TEST(ProfileRunE2ETest, SignInLoadRunSendOnceAndReadTheProfileAgain) {
     EXPECT_EQ(stored["coin"].get<int>(), 100000 + record["coinEnd"].get<int>()) << stored.dump();
     EXPECT_EQ(profile["coin"], stored["coin"]) << "the profile was read again after the record was applied";
     EXPECT_EQ(profile["username"], "Runner");
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/SeenTutorials.h"
 #include "e2e/TraceLines.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // A new player, headless against the embedded services, upgrades two skills
@@ -23,11 +22,9 @@ using Json = nlohmann::ordered_json;
 // the nearest player ahead, running through it shows the rank-up banner, and
 // the next player ahead, too close to show, is skipped for the leader.
 TEST(RanksE2ETest, UpgradeSkillsVisitFromTheLeaderboardAndRunPastARival) {
-    const fs::path dir = fs::temp_directory_path() / ("ranks_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
-    e2e::WriteSeenTutorials(dir / "data");
+    const e2e::TestFolder dir("ranks_e2e");
+    const e2e::RunFiles run(dir.path());
+    e2e::WriteSeenTutorials(run.data);
     const Json board = {{"players",
                          {{{"username", "ก่อนน้ำตกลงตรงคลองนา"}, {"level", 30}, {"highestDistance", 5000},
                            {"character", "Feblo"}, {"clothItemIds", {201, 305}}},
@@ -35,7 +32,7 @@ TEST(RanksE2ETest, UpgradeSkillsVisitFromTheLeaderboardAndRunPastARival) {
                           {{"username", "Dan"}, {"level", 9}, {"highestDistance", 400}},
                           {{"username", "Nok"}, {"level", 3}, {"highestDistance", 0}}}}};
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "click": "Canvas/LanguageRoot/EnglishButton"})" "\n"
             << R"({"t": 0.2, "click": "Canvas/LanguageRoot/CloseButton"})" "\n"
             << R"({"t": 0.3, "click": "Canvas/LoginPanel/LoginButton"})" "\n"
@@ -55,9 +52,7 @@ TEST(RanksE2ETest, UpgradeSkillsVisitFromTheLeaderboardAndRunPastARival) {
             << R"({"t": 4.0, "click": "Canvas/MainMenu/Content/PlayButton"})" "\n"
             << R"({"t": 4.1, "invoke": "RefHolder.StartImmortalBlink", "args": [200]})" "\n";
     }
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 26 --seed 11 --script " +
-                            script.string() + " --trace " + trace.string() + " --dump " + dump.string() +
-                            " --data-dir " + (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
+    const std::string cmd = run.Command("--seconds 26 --seed 11");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     std::vector<Json> upgrades;
@@ -65,7 +60,7 @@ TEST(RanksE2ETest, UpgradeSkillsVisitFromTheLeaderboardAndRunPastARival) {
     std::string visitScore;
     double playing = -1, banner = -1;
     std::string bannerText;
-    for (const Json& r : e2e::ReadTraceLines(trace)) {
+    for (const Json& r : e2e::ReadTraceLines(run.trace)) {
         const std::string kind = r.value("kind", "");
         const double t = r.value("t", 0.0);
         if (kind == "call" && r.value("function", "") == "upgradeSkill") payloads.push_back(r["payload"].dump());
@@ -89,7 +84,7 @@ TEST(RanksE2ETest, UpgradeSkillsVisitFromTheLeaderboardAndRunPastARival) {
     EXPECT_GT(banner, playing) << "the rival line was crossed during the run";
     EXPECT_EQ(bannerText, "คุณขึ้นอันดับเป็น\n3");
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     const Json d = Json::parse(in);
     const Json& skills = d["skillsPanel"];
     EXPECT_EQ(skills["levels"]["wings"], 1);
@@ -108,7 +103,6 @@ TEST(RanksE2ETest, UpgradeSkillsVisitFromTheLeaderboardAndRunPastARival) {
     EXPECT_FLOAT_EQ(rival["position"][2].get<float>(), 5000.f);
     EXPECT_EQ(rival["TOP"], "-- TOP 1 --");
     EXPECT_EQ(rival["Distance"], "5,000 M.");
-    fs::remove_all(dir);
 }
 
 }  // namespace

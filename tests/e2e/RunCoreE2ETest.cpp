@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // The runner, headless: start a run, hold "right", jump twice; the dump and
@@ -18,11 +18,10 @@ using Json = nlohmann::ordered_json;
 // The state is set after the scene start: PlayerState switches the run's
 // scripts off when the scene starts, whatever the state.
 TEST(RunCoreE2ETest, ScriptedRunMovesJumpsAndSteersWithinTheLimits) {
-    const fs::path dir = fs::temp_directory_path() / ("runcore_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
+    const e2e::TestFolder dir("runcore_e2e");
+    const e2e::RunFiles run(dir.path());
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "state": "Playing"})" << "\n"
             << R"({"t": 0.2, "press": "<Keyboard>/d"})" << "\n"
             << R"({"t": 1.0, "press": "<Keyboard>/space"})" << "\n"
@@ -30,12 +29,10 @@ TEST(RunCoreE2ETest, ScriptedRunMovesJumpsAndSteersWithinTheLimits) {
             << R"({"t": 1.3, "press": "<Keyboard>/space"})" << "\n"
             << R"({"t": 1.35, "release": "<Keyboard>/space"})" << "\n";
     }
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 8 --seed 5 --script " + script.string() +
-                            " --trace " + trace.string() + " --snapshot-every 0.05 --dump " + dump.string() +
-                            " --data-dir " + (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
+    const std::string cmd = run.Command("--seconds 8 --seed 5 --snapshot-every 0.05");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
-    std::ifstream in(dump);
+    std::ifstream in(run.dump);
     ASSERT_TRUE(in.good());
     const Json end = Json::parse(in, nullptr, false);
     ASSERT_FALSE(end.is_discarded());
@@ -49,7 +46,7 @@ TEST(RunCoreE2ETest, ScriptedRunMovesJumpsAndSteersWithinTheLimits) {
     EXPECT_GT(player["forwardSpeed"].get<float>(), 3.f) << "speed grows";
 
     // Snapshots: not in the air before the first jump, well above the ground after it.
-    std::ifstream lines(trace);
+    std::ifstream lines(run.trace);
     std::string line;
     float highestBefore = -1.f, highestAfter = -1.f;
     int snapshots = 0;
@@ -65,7 +62,6 @@ TEST(RunCoreE2ETest, ScriptedRunMovesJumpsAndSteersWithinTheLimits) {
     EXPECT_GT(snapshots, 100);
     EXPECT_LT(highestBefore, 0.5f);
     EXPECT_GT(highestAfter, 2.5f) << "jumped";
-    fs::remove_all(dir);
 }
 
 }  // namespace

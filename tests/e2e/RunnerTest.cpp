@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "e2e/HeadlessRun.h"
 
 extern char** environ;
 
@@ -48,16 +49,6 @@ std::string Nested(int depth) {
 
 class RunnerE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "runner-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     fs::path Write(const std::string& name, const std::string& text) {
         fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << text;
@@ -116,7 +107,7 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    const e2e::TestFolder dir_{"runner_e2e"};
 };
 
 TEST_F(RunnerE2E, HeadlessRunWritesTraceSnapshotsAndDump) {
@@ -173,7 +164,7 @@ TEST_F(RunnerE2E, BadFlagsExitTwoWithOneLine) {
         {{"--headless", "--platform", "console"}, "--platform"},
         {{"--headless", "--script", (dir_ / "missing.jsonl").string()}, "cannot read script"},
         // A folder read as an empty script would run without its actions.
-        {{"--headless", "--script", dir_.string()}, "is a folder"},
+        {{"--headless", "--script", dir_.path().string()}, "is a folder"},
         // Outputs that would overwrite the script, also through a link, or each other.
         {{"--headless", "--script", script, "--trace", script}, "--trace " + script + " is the script file"},
         {{"--headless", "--script", script, "--trace", link}, "is the script file"},

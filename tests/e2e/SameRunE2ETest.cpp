@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/SeenTutorials.h"
 
 namespace {
@@ -21,9 +22,7 @@ std::string ReadAll(const fs::path& file) {
 // of one script, side by side on one machine, write the same trace line for
 // line, with the pickups placed by chance and a boss fight in it.
 TEST(SameRunE2ETest, OneSeedAndScriptGiveOneTraceRunAfterRun) {
-    const fs::path dir = fs::temp_directory_path() / ("same_run_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const e2e::TestFolder dir("same_run_e2e");
     const fs::path script = dir / "script.jsonl";
     {
         std::ofstream out(script);
@@ -49,7 +48,6 @@ TEST(SameRunE2ETest, OneSeedAndScriptGiveOneTraceRunAfterRun) {
     ASSERT_GT(first.size(), 1000u);
     EXPECT_NE(first.find("ufo_spawn2"), std::string::npos) << "the fight is in the trace";
     EXPECT_TRUE(first == second) << "the two runs' traces differ";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // or the new, and the game starts from the store (not from a fresh one kept
 // aside) and reads that version's player document.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/KillChild.h"
 #include "engine/core/Log.h"
 #include "server/Database.h"
@@ -88,9 +88,6 @@ int CommitNextInChild(const fs::path& file, int readyFd) {
 class ServicesCrashSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "services-crash-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         data_ = dir_ / "data";
         fs::create_directories(data_);
         file_ = data_ / server::LocalServices::kFileName;
@@ -103,11 +100,7 @@ protected:
         PutVersion(store, made.user->userId, 1);
         tx.Commit();
     }
-    void TearDown() override {
-        engine::Log::SetStderr(true);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { engine::Log::SetStderr(true); }
 
     long long CommitAndKillAfter(std::optional<std::chrono::microseconds> delay, bool* killed) {
         return e2e::RunChildAndKillAfter([this](int readyFd) { return CommitNextInChild(file_, readyFd); }, delay,
@@ -127,7 +120,8 @@ protected:
         return d["server"]["playerDocument"].value("coin", -1);
     }
 
-    fs::path dir_, data_, file_;
+    const e2e::TestFolder dir_{"services_crash"};
+    fs::path data_, file_;
 };
 
 TEST_F(ServicesCrashSafetyTest, KilledCommitLeavesTheOldOrTheNewVersionAndTheGameStarts) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/TraceLines.h"
 
 namespace {
@@ -17,32 +17,21 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 struct ServicesE2ETest : ::testing::Test {
-    ServicesE2ETest() {
-        dir = fs::temp_directory_path() / ("services_e2e_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    ~ServicesE2ETest() override { fs::remove_all(dir); }
+    ServicesE2ETest() { fs::create_directories(run.data); }
     int Run(const std::string& script, double seconds) {
-        std::ofstream(dir / "script.jsonl") << script;
-        const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds " + std::to_string(seconds) +
-                                " --script " + (dir / "script.jsonl").string() + " --trace " +
-                                (dir / "trace.jsonl").string() + " --dump " + (dir / "dump.json").string() +
-                                " --data-dir " + (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
-        return std::system(cmd.c_str());
+        std::ofstream(run.script) << script;
+        return std::system(run.Command("--seconds " + std::to_string(seconds)).c_str());
     }
     std::vector<Json> Records(const std::string& kind) {
         std::vector<Json> out;
-        for (auto& r : e2e::ReadTraceLines(dir / "trace.jsonl"))
+        for (auto& r : e2e::ReadTraceLines(run.trace))
             if (r.value("kind", "") == kind) out.push_back(r);
         return out;
     }
-    Json Dump() {
-        std::ifstream in(dir / "dump.json");
-        return Json::parse(in, nullptr, false);
-    }
-    fs::path dir;
+    Json Dump() { return run.Dump(); }
+    const e2e::TestFolder dir{std::string("services_e2e_") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const e2e::RunFiles run{dir.path()};
 };
 
 // The developer account signs in and makes its profile; then one call of each
@@ -98,7 +87,7 @@ TEST_F(ServicesE2ETest, BadFaultActionsAreRefusedBeforeTheRun) {
 
 // A store file that is no database: the run starts, says so, keeps the file.
 TEST_F(ServicesE2ETest, ACorruptStoreIsKeptAsideAndTheGameStarts) {
-    std::ofstream(dir / "data" / "services.db") << "not a database, just words, more words and more words";
+    std::ofstream(run.data / "services.db") << "not a database, just words, more words and more words";
     const std::string script = R"({"t": 0, "invoke": "Accounts.SignInDeveloper"})" "\n";
     ASSERT_EQ(Run(script, 0.5), 0);
     bool told = false, signedIn = false;
@@ -109,7 +98,7 @@ TEST_F(ServicesE2ETest, ACorruptStoreIsKeptAsideAndTheGameStarts) {
     EXPECT_TRUE(told);
     EXPECT_TRUE(signedIn);
     int kept = 0;
-    for (auto& e : fs::directory_iterator(dir / "data"))
+    for (auto& e : fs::directory_iterator(run.data))
         kept += e.path().filename().string().rfind("services.db.bad-", 0) == 0;
     EXPECT_EQ(kept, 1);
 }

@@ -6,7 +6,6 @@
 // it starts again.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/HeadlessRun.h"
 #include "e2e/ServicesProcess.h"
 #include "e2e/TraceLines.h"
 
@@ -26,13 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-fs::path FreshDir(const std::string& tag) {
-    const fs::path dir = fs::temp_directory_path() / (tag + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 struct Player {
     std::string name;
@@ -42,9 +35,10 @@ struct Player {
 // One headless game against the shared services, its frames paced to the wall
 // clock as the answers are; its final dump.
 Json PlayAgainst(const std::string& url, const fs::path& dir, const Player& p) {
-    const fs::path script = dir / (p.name + ".jsonl"), trace = dir / (p.name + ".trace"), dump = dir / (p.name + ".json");
+    e2e::RunFiles run(dir, p.name);
+    run.data = dir / p.name;
     {
-        std::ofstream out(script);
+        std::ofstream out(run.script);
         out << R"({"t": 0.1, "click": "Canvas/LanguageRoot/EnglishButton"})" "\n"
             << R"({"t": 0.2, "click": "Canvas/LanguageRoot/CloseButton"})" "\n"
             << R"({"t": 0.3, "click": "Canvas/LoginPanel/RegisterButton"})" "\n"
@@ -61,26 +55,23 @@ Json PlayAgainst(const std::string& url, const fs::path& dir, const Player& p) {
             << R"({"t": )" << p.gameOverAt + 0.5 << R"(, "invoke": "FinishTrigger.sendVerify", "args": []})" "\n"
             << R"({"t": )" << p.gameOverAt + 3 << R"(, "invoke": "Runner.End", "args": []})" "\n";
     }
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds " + std::to_string(p.gameOverAt + 63) +
-                            " --real-time --seed 5 --services " + url + " --script " + script.string() + " --trace " +
-                            trace.string() + " --dump " + dump.string() + " --data-dir " + (dir / p.name).string() +
-                            " 2>" + (dir / (p.name + ".err")).string();
+    const std::string cmd =
+        run.Command("--seconds " + std::to_string(p.gameOverAt + 63) + " --real-time --seed 5 --services " + url);
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     bool applied = false;
-    for (const Json& r : e2e::ReadTraceLines(trace))
+    for (const Json& r : e2e::ReadTraceLines(run.trace))
         if (r.value("kind", "") == "reply" && r.value("function", "") == "verifyRun_test") applied = r.value("ok", false);
     EXPECT_TRUE(applied) << p.name << "'s record was applied by the shared services";
-    std::ifstream in(dump);
-    return Json::parse(in, nullptr, false);
+    return run.Dump();
 }
 
 TEST(SharedServicesE2ETest, TwoGamesMeetOnOneLeaderboardInOrderOfDistance) {
-    const fs::path dir = FreshDir("shared_e2e");
-    e2e::ServicesProcess services(dir / "store", dir);
+    const e2e::TestFolder dir("shared_e2e");
+    e2e::ServicesProcess services(dir / "store", dir.path());
     ASSERT_GT(services.port(), 0) << "runner-services did not start";
 
-    const Json first = PlayAgainst(services.url(), dir, {"alpha", 12.0});
-    const Json second = PlayAgainst(services.url(), dir, {"bravo", 8.0});
+    const Json first = PlayAgainst(services.url(), dir.path(), {"alpha", 12.0});
+    const Json second = PlayAgainst(services.url(), dir.path(), {"bravo", 8.0});
     ASSERT_TRUE(first.is_object() && second.is_object());
     EXPECT_EQ(first["playerData"]["username"], "alpha");
     EXPECT_EQ(second["playerData"]["username"], "bravo");
@@ -94,15 +85,14 @@ TEST(SharedServicesE2ETest, TwoGamesMeetOnOneLeaderboardInOrderOfDistance) {
     EXPECT_GT(board[0]["HighestDistance"].get<double>(), board[1]["HighestDistance"].get<double>());
     EXPECT_GT(board[1]["HighestDistance"].get<double>(), 0.0);
     EXPECT_EQ(services.Stop(SIGTERM), 0) << "a clean stop on SIGTERM";
-    fs::remove_all(dir);
 }
 
 TEST(SharedServicesE2ETest, KilledWhileCommittingLosesNothingItAcknowledged) {
-    const fs::path dir = FreshDir("shared_kill");
+    const e2e::TestFolder dir("shared_kill");
     std::string token;
     std::vector<int> acknowledged;
     {
-        e2e::ServicesProcess services(dir / "store", dir, {"--rate", "100000"});
+        e2e::ServicesProcess services(dir / "store", dir.path(), {"--rate", "100000"});
         ASSERT_GT(services.port(), 0);
         httplib::Client client("127.0.0.1", services.port());
         client.set_read_timeout(5, 0);
@@ -135,7 +125,7 @@ TEST(SharedServicesE2ETest, KilledWhileCommittingLosesNothingItAcknowledged) {
     }
     ASSERT_GE(acknowledged.size(), 50u);
 
-    e2e::ServicesProcess again(dir / "store", dir);
+    e2e::ServicesProcess again(dir / "store", dir.path());
     ASSERT_GT(again.port(), 0) << "starts again from its file";
     httplib::Client client("127.0.0.1", again.port());
     const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
@@ -148,7 +138,6 @@ TEST(SharedServicesE2ETest, KilledWhileCommittingLosesNothingItAcknowledged) {
         if (!(got.value("ok", false) && got["value"]["exists"] == true && got["value"]["data"]["n"] == i)) ++missing;
     }
     EXPECT_EQ(missing, 0) << "of " << acknowledged.size() << " acknowledged writes (the session survived too)";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 // a short run that still ends runs all three ways.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +28,7 @@
 
 #include "apps/runner/ScriptReader.h"
 #include "apps/runner/SoakBot.h"
+#include "tests/e2e/HeadlessRun.h"
 #include "tests/e2e/SeenTutorials.h"
 
 namespace {
@@ -76,26 +75,23 @@ bool Allowed(const std::string& from, const std::string& to) {
 
 TEST(SoakE2ETest, TenMinutesOfRandomInputHoldTogether) {
     constexpr double kSeconds = 600.0;
-    const fs::path dir = fs::temp_directory_path() / ("soak_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path script = dir / "script.jsonl", trace = dir / "trace.jsonl", dump = dir / "dump.json";
+    const e2e::TestFolder dir("soak_e2e");
+    const e2e::RunFiles run(dir.path());
     {
-        std::ofstream s(script);
+        std::ofstream s(run.script);
         for (Action& a : SoakScript(kSeconds)) {
             Json line{{"t", a.t}};
             line.update(a.line);
             s << line.dump() << "\n";
         }
     }
-    e2e::WriteSeenTutorials(dir / "data");
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 600 --seed 5 --script " +
-                            script.string() + " --trace " + trace.string() + " --dump " + dump.string() +
-                            " --data-dir " + (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
+    e2e::WriteSeenTutorials(run.data);
+    const std::string cmd = run.Command("--seconds 600 --seed 5");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     int errors = 0, continues = 0, gameOvers = 0;
     std::string firstError;
-    std::ifstream in(trace);
+    std::ifstream in(run.trace);
     std::string text;
     while (std::getline(in, text)) {
         Json r = Json::parse(text, nullptr, false);
@@ -114,7 +110,7 @@ TEST(SoakE2ETest, TenMinutesOfRandomInputHoldTogether) {
     EXPECT_GE(gameOvers, 1) << "ten minutes without a game over: the hazards never reached the runner";
     EXPECT_LE(continues, 5);
 
-    std::ifstream d(dump);
+    std::ifstream d(run.dump);
     Json final = Json::parse(d, nullptr, false);
     ASSERT_FALSE(final.is_discarded());
     const Json& hits = final["hits"];
@@ -122,7 +118,6 @@ TEST(SoakE2ETest, TenMinutesOfRandomInputHoldTogether) {
     EXPECT_GE(hits.value("life", -1), 0);
     EXPECT_LE(hits.value("life", 99), hits.value("maxLife", 0));
     EXPECT_GT(final["player"]["position"][2].get<double>(), 500.0) << "the runner should have covered ground";
-    fs::remove_all(dir);
 }
 
 // ---- the soak bot ----
@@ -227,8 +222,7 @@ TEST(SoakE2ETest, BotScriptIsValidTimedAndTheSameForItsSeed) {
 
 TEST(SoakE2ETest, BotSeedsOneToFourUnderServiceFaults) {
     const double minutes = SoakMinutes();
-    const fs::path root = fs::temp_directory_path() / ("soak_bot_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const e2e::TestFolder root("soak_bot");
     std::vector<BotRun> runs(4);
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
@@ -296,7 +290,6 @@ TEST(SoakE2ETest, BotSeedsOneToFourUnderServiceFaults) {
     for (const char* state : {"Login", "MainMenu", "Playing", "Paused", "GameOver", "Winning"})
         EXPECT_TRUE(states.count(state)) << state << " never reached";
     EXPECT_GT(faultedCalls, 0) << "the services' random faults never struck";
-    if (!HasFailure()) fs::remove_all(root);
 }
 
 }  // namespace
