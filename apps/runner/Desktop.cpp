@@ -16,16 +16,14 @@
 #include <vector>
 
 #include "apps/runner/RunnerServices.h"
-#include "apps/runner/ScriptReader.h"
+#include "apps/runner/ScriptPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
 #include "engine/platform/sdl/DesktopPlatform.h"
-#include "engine/ui/UIPath.h"
 #include "game/scenes/Scenes.h"
 #endif
 
@@ -49,30 +47,6 @@ constexpr double kMaxFrameSeconds = 0.333;
 int Fail(int code, const std::string& reason) {
     std::fprintf(stderr, "runner: %s\n", reason.c_str());
     return code;
-}
-
-// The same actions as a headless script; empty on success, else the reason.
-std::string ApplyAction(const ScriptAction& a) {
-    std::string error;
-    auto& input = engine::World::current().GetSystem<engine::InputSystem>();
-    switch (a.kind) {
-        case ScriptAction::Kind::Press:
-        case ScriptAction::Kind::Release:
-        case ScriptAction::Kind::Axis: {
-            bool ok = a.kind == ScriptAction::Kind::Press     ? input.Press(a.target)
-                      : a.kind == ScriptAction::Kind::Release ? input.Release(a.target)
-                                                              : input.SetAxis(a.target, engine::Vec2(a.x, a.y));
-            return ok ? "" : std::string("cannot ") + ScriptActionName(a.kind) + " \"" + a.target + "\"";
-        }
-        case ScriptAction::Kind::Click: return engine::UIPath::Click(a.target, &error) ? "" : error;
-        case ScriptAction::Kind::Type: return engine::UIPath::Type(a.target, a.text, &error) ? "" : error;
-        case ScriptAction::Kind::State:
-            return engine::Operations::Call("GameManager.SetGameState", a.args, &error) ? "" : error;
-        case ScriptAction::Kind::Invoke: return engine::Operations::Call(a.target, a.args, &error) ? "" : error;
-        case ScriptAction::Kind::Fail:
-            return engine::Operations::Call("Functions.FailNext", a.args, &error) ? "" : error;
-    }
-    return "unknown action";
 }
 
 }  // namespace
@@ -139,17 +113,13 @@ int RunDesktop(const RunnerOptions& o) {
     auto last = Clock::now();
     int swapFps = config.targetFrameRate;
     double runTime = 0.0;
-    size_t next = 0;
+    ScriptPlayer player(std::move(script));
     for (long long k = 1;; ++k) {
         if (engine::Application::quitRequested()) break;
         if (screenshot && k > screenshotFrames) break;
         if (!screenshot && runSeconds > 0 && runTime >= runSeconds) break;
         if (!platform.PumpEvents(*world)) break;
-        while (next < script.size() && script[next].t <= runTime + 1e-9) {
-            const ScriptAction& a = script[next++];
-            std::string reason = ApplyAction(a);
-            if (!reason.empty()) return Fail(3, "script line " + std::to_string(a.line) + ": " + reason);
-        }
+        if (std::string reason = player.RunDue(runTime); !reason.empty()) return Fail(3, reason);
         double dt = fixedDt;
         if (!screenshot) {
             auto now = Clock::now();

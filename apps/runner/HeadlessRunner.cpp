@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "apps/runner/RunnerServices.h"
+#include "apps/runner/ScriptPlayer.h"
 #include "apps/runner/SoakBot.h"
 #include "apps/runner/TraceWriter.h"
 #include "engine/core/Application.h"
@@ -24,8 +25,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
-#include "engine/ui/UIPath.h"
 #include "game/progress/IsoTime.h"
 #include "game/scenes/Scenes.h"
 
@@ -145,39 +144,6 @@ Json HeadlessRunner::Snapshot(const engine::World& world) {
     return out;
 }
 
-std::string HeadlessRunner::Apply(const ScriptAction& a) {
-    std::string error;
-    switch (a.kind) {
-        case ScriptAction::Kind::Press:
-        case ScriptAction::Kind::Release:
-        case ScriptAction::Kind::Axis: {
-            auto& input = engine::World::current().GetSystem<engine::InputSystem>();
-            bool ok = a.kind == ScriptAction::Kind::Press     ? input.Press(a.target)
-                      : a.kind == ScriptAction::Kind::Release ? input.Release(a.target)
-                                                              : input.SetAxis(a.target, engine::Vec2(a.x, a.y));
-            if (ok) return "";
-            return std::string(a.kind == ScriptAction::Kind::Axis ? "cannot set " : "cannot ") +
-                   ScriptActionName(a.kind) + " \"" + a.target + "\" (unknown control or a value that does not suit it)";
-        }
-        case ScriptAction::Kind::Click:
-            if (!engine::UIPath::Click(a.target, &error)) return error;
-            return "";
-        case ScriptAction::Kind::Type:
-            if (!engine::UIPath::Type(a.target, a.text, &error)) return error;
-            return "";
-        case ScriptAction::Kind::State:
-            if (!engine::Operations::Call("GameManager.SetGameState", a.args, &error)) return error;
-            return "";
-        case ScriptAction::Kind::Invoke:
-            if (!engine::Operations::Call(a.target, a.args, &error)) return error;
-            return "";
-        case ScriptAction::Kind::Fail:
-            if (!engine::Operations::Call("Functions.FailNext", a.args, &error)) return error;
-            return "";
-    }
-    return "unknown action";
-}
-
 HeadlessRunner::Result HeadlessRunner::Run() {
     Result result;
     auto fail = [&](int code, std::string reason) {
@@ -273,6 +239,16 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     services.emplace(engine::Application::dataPath(), o.platform == RunnerOptions::Platform::Phone, runClock,
                      o.servicesUrl);
     if (o.processStats) engine::Operations::RegisterSection("process", ProcessStats);
+    // A script ends its run early with "Runner.End" (after a "wait" has moved
+    // its lines on, the run's end is not known in advance).
+    engine::Operations::Register("Runner.End", [](const Json& args, std::string* error) {
+        if (!engine::ArgCount(args, 0, error)) return false;
+        RequestStop();
+        return true;
+    });
+    struct EndOperation {
+        ~EndOperation() { engine::Operations::Unregister("Runner.End"); }
+    } endOperation;
 
     StopSignals signals;
     try {
@@ -287,7 +263,7 @@ HeadlessRunner::Result HeadlessRunner::Run() {
         if (trace.isOpen()) trace.Write("snapshot", Snapshot(*world));
     };
 
-    size_t next = 0;
+    ScriptPlayer player(std::move(script));
     // Snapshots are due at whole multiples of --snapshot-every (at least one
     // frame): the count of the last one written, not a running sum.
     long long snapshotsWritten = 0;
@@ -295,17 +271,14 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     for (long long k = 1; frames < 0 || k <= frames; ++k) {
         if (gStop || engine::Application::quitRequested()) break;
         const double frameStart = static_cast<double>(k - 1) * dt;
-        while (!gStop && next < script.size() && script[next].t <= frameStart + 1e-9) {
-            const ScriptAction& a = script[next++];
+        const std::string line = player.RunDue(frameStart, [&](const ScriptAction& a) {
             trace.Write("script", Json{{"line", a.line}, {"action", a.source}});
-            std::string reason = Apply(a);
-            if (!reason.empty()) {
-                std::string line = "script line " + std::to_string(a.line) + ": " + reason;
-                trace.Write("end", Json{{"exit", 3}, {"reason", line}});
-                if (!o.dumpFile.empty()) WriteFile(o.dumpFile, Dump(Snapshot(*world)) + "\n", &error);
-                result.frames = k - 1;
-                return fail(3, line);
-            }
+        });
+        if (!line.empty()) {
+            trace.Write("end", Json{{"exit", 3}, {"reason", line}});
+            if (!o.dumpFile.empty()) WriteFile(o.dumpFile, Dump(Snapshot(*world)) + "\n", &error);
+            result.frames = k - 1;
+            return fail(3, line);
         }
         if (o.realTime) {
             std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -46,9 +46,6 @@ public:
     static void RequestStop();
 
 private:
-    // Empty on success, else the reason the action failed.
-    std::string Apply(const ScriptAction& action);
-
     RunnerOptions options_;
 };
 

@@ -25,6 +25,7 @@ constexpr KindName kKinds[] = {
     {ScriptAction::Kind::Axis, "axis"},   {ScriptAction::Kind::Click, "click"},
     {ScriptAction::Kind::Type, "type"},   {ScriptAction::Kind::State, "state"},
     {ScriptAction::Kind::Invoke, "invoke"}, {ScriptAction::Kind::Fail, "fail"},
+    {ScriptAction::Kind::Wait, "wait"},
 };
 
 bool NonEmptyString(const Json& j) { return j.is_string() && !j.get_ref<const std::string&>().empty(); }
@@ -90,6 +91,17 @@ std::string ReadAction(const std::string& key, const Json& line, ScriptAction& a
             a.target = v["path"].get<std::string>();
             a.text = v["text"].get<std::string>();
             return "";
+        case ScriptAction::Kind::Wait: {
+            if (!v.is_object() || !v.contains("path") || !NonEmptyString(v["path"]) || !v.contains("seconds") ||
+                v.size() != 2)
+                return "\"wait\" must be {\"path\": UIPATH, \"seconds\": LIMIT}";
+            const Json& s = v["seconds"];
+            if (!s.is_number() || !std::isfinite(s.get<double>()) || s.get<double>() <= 0 || s.get<double>() > 3600)
+                return "\"wait\" seconds must be a number above 0, at most 3600";
+            a.target = v["path"].get<std::string>();
+            a.seconds = s.get<double>();
+            return "";
+        }
         case ScriptAction::Kind::State:
             if (!NonEmptyString(v) && !v.is_number_integer()) return "\"state\" must be a state name or number";
             a.target = v.is_string() ? v.get<std::string>() : v.dump();

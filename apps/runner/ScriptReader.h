@@ -4,7 +4,10 @@
 // ACTION one of "press"/"release": CONTROL, "axis": {"control", "value": [x, y]},
 // "click": UIPATH, "type": {"path", "text"}, "state": STATE,
 // "invoke": NAME with optional "args": [...],
-// "fail": {"function", "count", "mode" ("fail" by default, "late", "lost"), "seconds"}.
+// "fail": {"function", "count", "mode" ("fail" by default, "late", "lost"), "seconds"},
+// "wait": {"path": UIPATH, "seconds"}: the script holds until that element
+// could be clicked, at most that many run seconds, and the lines after it
+// move on by the time it held.
 // Blank lines are skipped. Times are run seconds and must not decrease.
 // Every line is checked before the run starts; a bad one gives a one-line
 // reason (input quoted in it is cut and escaped), never an exception.
@@ -16,7 +19,7 @@
 namespace runner {
 
 struct ScriptAction {
-    enum class Kind { Press, Release, Axis, Click, Type, State, Invoke, Fail };
+    enum class Kind { Press, Release, Axis, Click, Type, State, Invoke, Fail, Wait };
     int line = 0;  // 1-based line of the file
     double t = 0;
     Kind kind = Kind::Press;
@@ -25,7 +28,7 @@ struct ScriptAction {
     float x = 0, y = 0;  // "axis"
     int count = 0;       // "fail"
     std::string mode;    // "fail": fail, late or lost
-    double seconds = 0;  // "fail" late: the delay of the answer
+    double seconds = 0;  // "fail" late: the delay of the answer; "wait": its limit
     nlohmann::ordered_json args = nlohmann::ordered_json::array();  // "invoke", "state"
     nlohmann::ordered_json source;  // the line as read (for the trace)
 };

@@ -98,6 +98,13 @@ bool UIPath::Click(const std::string& path, std::string* error) {
     return true;
 }
 
+bool UIPath::Ready(const std::string& path, std::string* error) {
+    GameObject* go = Reach(path, error);
+    if (!go) return false;
+    if (auto* s = go->GetComponent<Selectable>()) return CheckSelectable(*s, path, error);
+    return true;
+}
+
 bool UIPath::Type(const std::string& path, const std::string& text, std::string* error) {
     GameObject* go = Reach(path, error);
     if (!go) return false;

@@ -20,6 +20,10 @@ public:
     // absent, inactive, not interactable or cannot be reached by a pointer
     // (a canvas group above it stops pointer hits), or has nothing to click.
     static bool Click(const std::string& path, std::string* error);
+    // True when the element at path could be clicked now: present, active and,
+    // for a button, toggle or input field, interactable and reachable; the
+    // reason in *error otherwise.
+    static bool Ready(const std::string& path, std::string* error);
     // Sets an InputField's text as typed (change event), then ends the edit.
     static bool Type(const std::string& path, const std::string& text, std::string* error);
 };

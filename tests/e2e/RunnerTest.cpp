@@ -292,6 +292,44 @@ TEST_F(RunnerE2E, FailingActionExitsThreeNamingTheLineAtItsTime) {
     EXPECT_EQ(Json::parse(ReadAll(dump))["frame"], 50);
 }
 
+// Signing up answers some frames after the click: the wait holds the lines
+// after it until the menu's Play button can be clicked, and "Runner.End" ends
+// the run there; a wait for an element that never comes ends the run at its
+// limit, naming what it waited for.
+TEST_F(RunnerE2E, WaitHoldsTheLinesAfterItUntilItsElementCanBeClicked) {
+    fs::path script = Write("wait.jsonl",
+        R"({"t": 0.1, "click": "Canvas/LanguageRoot/EnglishButton"})" "\n"
+        R"({"t": 0.2, "click": "Canvas/LanguageRoot/CloseButton"})" "\n"
+        R"({"t": 0.3, "click": "Canvas/LoginPanel/RegisterButton"})" "\n"
+        R"({"t": 0.4, "type": {"path": "Canvas/RegisterPanel/EmailInput", "text": "wait@runner.local"}})" "\n"
+        R"({"t": 0.4, "type": {"path": "Canvas/RegisterPanel/PasswordInput", "text": "pass-wait"}})" "\n"
+        R"({"t": 0.5, "click": "Canvas/RegisterPanel/RegisterButton"})" "\n"
+        R"({"t": 0.5, "wait": {"path": "Canvas/MainMenu/Content/PlayButton", "seconds": 20}})" "\n"
+        R"({"t": 0.5, "invoke": "Runner.End"})" "\n");
+    fs::path trace = dir_ / "trace.jsonl";
+    RunOutput r = Run({"--headless", "--seconds", "30", "--dt", "0.01", "--data-dir", (dir_ / "data").string(),
+                       "--script", script.string(), "--trace", trace.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    long long waitFrame = -1, endFrame = -1;
+    Json end;
+    for (const Json& rec : ReadLines(trace)) {
+        if (rec["kind"] == "script" && rec["line"] == 7) waitFrame = rec["frame"].get<long long>();
+        if (rec["kind"] == "script" && rec["line"] == 8) endFrame = rec["frame"].get<long long>();
+        if (rec["kind"] == "end") end = rec;
+    }
+    EXPECT_EQ(waitFrame, 50);
+    EXPECT_GT(endFrame, waitFrame) << "the line after the wait ran before the menu came";
+    EXPECT_LT(endFrame, 50 + 2000) << "the wait held to its limit";
+    EXPECT_EQ(end["exit"], 0);
+    EXPECT_EQ(end["frames"].get<long long>(), endFrame + 1) << "Runner.End ends the run after its frame";
+
+    fs::path never = Write("never.jsonl", R"({"t": 0.5, "wait": {"path": "Canvas/Nowhere", "seconds": 0.25}})" "\n");
+    r = Run({"--headless", "--seconds", "5", "--dt", "0.01", "--script", never.string(), "--trace", trace.string()});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(LastLine(r.err), "runner: script line 1: still waiting after 0.25 s: no UI element at \"Canvas/Nowhere\"");
+    EXPECT_EQ(ReadLines(trace).back()["frame"], 75) << "the wait gives up at its limit: 0.5 + 0.25 s";
+}
+
 TEST_F(RunnerE2E, OperationsRefuseNumbersOutsideTheirKindAndLongInputIsCut) {
     struct Case {
         std::string line;

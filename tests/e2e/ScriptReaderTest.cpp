@@ -57,5 +57,34 @@ TEST(ScriptReaderTest, EveryBadNumberIsAReasonNotAnException) {
     }
 }
 
+TEST(ScriptReaderTest, AWaitNamesItsElementAndALimitWithinAnHour) {
+    struct Case {
+        const char* line;
+        bool ok;
+    };
+    const Case cases[] = {
+        {R"({"t": 0, "wait": {"path": "Canvas/A", "seconds": 3600}})", true},
+        {R"({"t": 0, "wait": {"path": "Canvas/A", "seconds": 0.01}})", true},
+        {R"({"t": 0, "wait": {"path": "Canvas/A", "seconds": 0}})", false},
+        {R"({"t": 0, "wait": {"path": "Canvas/A", "seconds": 3601}})", false},
+        {R"({"t": 0, "wait": {"path": "Canvas/A"}})", false},
+        {R"({"t": 0, "wait": {"path": "", "seconds": 1}})", false},
+        {R"({"t": 0, "wait": {"path": "Canvas/A", "seconds": 1, "then": 2}})", false},
+        {R"({"t": 0, "wait": "Canvas/A"})", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        EXPECT_EQ(ScriptReader::Parse(std::string(c.line) + "\n", &actions, &error), c.ok) << c.line << ": " << error;
+        if (c.ok) {
+            ASSERT_EQ(actions.size(), 1u);
+            EXPECT_EQ(actions[0].kind, ScriptAction::Kind::Wait);
+            EXPECT_EQ(actions[0].target, "Canvas/A");
+        } else {
+            EXPECT_EQ(error.rfind("line 1: \"wait\" ", 0), 0u) << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace runner

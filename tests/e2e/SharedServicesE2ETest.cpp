@@ -53,11 +53,15 @@ Json PlayAgainst(const std::string& url, const fs::path& dir, const Player& p) {
             << R"({"t": 0.4, "type": {"path": "Canvas/RegisterPanel/PasswordInput", "text": "pass-)" << p.name
             << R"("}})" "\n"
             << R"({"t": 0.5, "click": "Canvas/RegisterPanel/RegisterButton"})" "\n"
+            // Signing up takes round trips whose time depends on the machine's
+            // load: the lines after the wait move on by the time it held.
+            << R"({"t": 0.6, "wait": {"path": "Canvas/MainMenu/Content/PlayButton", "seconds": 60}})" "\n"
             << R"({"t": 3.0, "click": "Canvas/MainMenu/Content/PlayButton"})" "\n"
             << R"({"t": )" << p.gameOverAt << R"(, "state": "GameOver"})" "\n"
-            << R"({"t": )" << p.gameOverAt + 0.5 << R"(, "invoke": "FinishTrigger.sendVerify", "args": []})" "\n";
+            << R"({"t": )" << p.gameOverAt + 0.5 << R"(, "invoke": "FinishTrigger.sendVerify", "args": []})" "\n"
+            << R"({"t": )" << p.gameOverAt + 3 << R"(, "invoke": "Runner.End", "args": []})" "\n";
     }
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds " + std::to_string(p.gameOverAt + 3) +
+    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds " + std::to_string(p.gameOverAt + 63) +
                             " --real-time --seed 5 --services " + url + " --script " + script.string() + " --trace " +
                             trace.string() + " --dump " + dump.string() + " --data-dir " + (dir / p.name).string() +
                             " 2>" + (dir / (p.name + ".err")).string();

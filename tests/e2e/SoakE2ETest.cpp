@@ -7,12 +7,13 @@
 // state reached, every run record applied at most once and each applied one
 // counted once in the stored coins, no log line repeated frame after frame,
 // and, over ten simulated minutes or more, the peak memory flat after the
-// first sixth. RUNNER_SOAK_MINUTES sets the length (scripts/soak); by default
+// warm-up (ten minutes, or half the run when it is shorter than twenty). RUNNER_SOAK_MINUTES sets the length (scripts/soak); by default
 // a short run that still ends runs all three ways.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -280,7 +281,9 @@ TEST(SoakE2ETest, BotSeedsOneToFourUnderServiceFaults) {
         EXPECT_EQ(server["playerDocument"]["coin"].get<long long>(), expected);
 
         if (minutes >= 10) {
-            const int early = static_cast<int>(std::lround(minutes / 6.0)), late = static_cast<int>(std::floor(minutes));
+            // The allocator's pools and the scene's first reloads raise the peak over
+            // the first minutes; growth is measured from the end of that warm-up.
+            const int early = static_cast<int>(std::floor(std::min(10.0, minutes / 2.0))), late = static_cast<int>(std::floor(minutes));
             ASSERT_TRUE(f.peakRssKbAtMinute.count(early) && f.peakRssKbAtMinute.count(late));
             const long long before = f.peakRssKbAtMinute.at(early), after = f.peakRssKbAtMinute.at(late);
             std::printf("seed %d: peak memory %lld KiB at %d min, %lld KiB at %d min\n", run.seed, before, early,

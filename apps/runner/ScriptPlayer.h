@@ -1,0 +1,33 @@
+#pragma once
+// Plays a read script against the current world, for the headless runner and
+// the window alike: each frame runs the lines that are due. A "wait" line
+// holds the script until its UI element could be clicked, at most its limit
+// in run seconds; the lines after it move on by the time it held.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/runner/ScriptReader.h"
+
+namespace runner {
+
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(std::vector<ScriptAction> script) : script_(std::move(script)) {}
+
+    // Runs the lines due at run time `now`, telling `started` of each as it
+    // starts (a wait once, when it begins to hold). Empty, or
+    // "script line N: REASON" for the line that failed; the lines after a
+    // failed one are not run.
+    std::string RunDue(double now, const std::function<void(const ScriptAction&)>& started = {});
+    // One action, run now; empty on success, else the reason.
+    static std::string Apply(const ScriptAction& action);
+
+private:
+    std::vector<ScriptAction> script_;
+    size_t next_ = 0;
+    double held_ = 0;         // run seconds spent holding at waits so far
+    double waitBegan_ = -1;   // run time the holding wait began, -1 when none
+};
+
+}  // namespace runner
