@@ -241,8 +241,8 @@ void World::StripKept(GameObject& go) {
             slot.reset();
             continue;
         }
-        FreeCopy::Block block{&typeid(*slot), nullptr, slot->lifeBlock()};
         Component* c = slot.release();
+        FreeCopy::Block block{&typeid(*c), nullptr, c->lifeBlock()};
         void* memory = dynamic_cast<void*>(c);
         c->~Component();
         block.memory.reset(memory);
