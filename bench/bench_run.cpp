@@ -100,6 +100,12 @@ double Percentile(std::vector<double> v, double q) {
 
 int main() {
     engine::Log::SetStderr(false);
+    // BENCH_ALLOC_SITES: print the call stacks of the steady frames' allocations.
+    const bool recordSites = std::getenv("BENCH_ALLOC_SITES") != nullptr;
+    if (recordSites) {
+        void* frames[4];
+        backtrace(frames, 4);  // loads the unwinder before anything is recorded
+    }
     // A device that has closed the boss and shield tutorials: nobody presses
     // their buttons here, and either would stop time for the rest of the run.
     engine::Prefs::SetInt(game::BossManager::kTutorialKey, 0);
@@ -205,9 +211,11 @@ int main() {
         const long long usesBefore = uses();
         const int coinsBefore = roadCoins();
         const long long allocsBefore = gAllocs.load(std::memory_order_relaxed);
+        gRecordSites.store(recordSites && frame >= kWarmUpFrames, std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         w.Step(kDt);
         const auto end = std::chrono::steady_clock::now();
+        gRecordSites.store(false, std::memory_order_relaxed);
         if (frame < kWarmUpFrames) continue;
         if (auto* gm = game::GameManager::Instance()) playingFrames += gm->CurrentState() == game::GameState::Playing;
         const long long allocs = gAllocs.load(std::memory_order_relaxed) - allocsBefore;
@@ -263,5 +271,6 @@ int main() {
     std::printf("live objects: %zu before the fight, %zu %d s after its end; routines %zu and %zu; peak RSS %ld kB and %ld kB\n",
                 objectsBefore, objectsAfter, kSettleFrames / 120, routinesBefore, routinesAfter, rssFightBefore,
                 rssFightAfter);
+    if (recordSites) PrintAllocSites();
     return 0;
 }

@@ -106,6 +106,7 @@ private:
     bool inStartList_ = false;
     bool destroyPending_ = false;
     bool destroyed_ = false;
+    bool reusableStorage_ = false;  // allocated as its own type, so its memory can take another of that type
     int phaseIndex_[3] = {-1, -1, -1};
 };
 

@@ -24,6 +24,16 @@ void GameObject::SetActive(bool on) {
     if (auto* w = World::currentOrNull()) w->OnActiveChanged(*this);
 }
 
+void* GameObject::ReusedStorage(const std::type_info& type) {
+    World* w = World::currentOrNull();
+    return w ? w->TakeReusedStorage(type) : nullptr;
+}
+
+void GameObject::DropReusedStorage(void* storage) {
+    Object::AdoptedLife().reset();
+    ::operator delete(storage);
+}
+
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;

@@ -2,8 +2,10 @@
 // A scene object: name, tag, layer, active flag, a Transform and owned
 // components. Objects are owned by the World; hold them through Ref<>.
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -12,6 +14,8 @@
 namespace engine {
 
 class World;
+struct Prefab;
+struct FreeCopy;
 
 class GameObject : public Object {
 public:
@@ -36,12 +40,26 @@ public:
     int sceneId() const { return sceneId_; }
     bool destroyPending() const { return destroyPending_; }
 
+    // While a prefab copy is built into the storage of a destroyed one, a
+    // component of the very same type is constructed in that one's memory.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        constexpr bool reusable = alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+        std::unique_ptr<T> c;
+        if (void* storage = reusable ? ReusedStorage(typeid(T)) : nullptr) {
+            try {
+                c.reset(::new (storage) T(std::forward<Args>(args)...));
+            } catch (...) {
+                DropReusedStorage(storage);
+                throw;
+            }
+        } else {
+            c = std::make_unique<T>(std::forward<Args>(args)...);
+        }
         T* raw = c.get();
         raw->phases_ = DetectPhases<T>();
+        raw->reusableStorage_ = reusable;
         AttachComponent(std::move(c));
         return raw;
     }
@@ -90,6 +108,8 @@ private:
     friend class Component;
     friend class Transform;
     void AttachComponent(std::unique_ptr<Component> c);
+    static void* ReusedStorage(const std::type_info& type);
+    static void DropReusedStorage(void* storage);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
@@ -110,6 +130,8 @@ private:
     int sceneId_ = -1;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    const Prefab* copyOf_ = nullptr;  // set on the root of a prefab copy
+    FreeCopy* keptIn_ = nullptr;      // while its storage is being kept for reuse
 };
 
 template <class T>

@@ -8,6 +8,63 @@
 
 namespace engine {
 
+namespace {
+constexpr std::size_t kClassBytes = 64;
+constexpr std::size_t kClasses = 32;  // blocks of up to 2 KiB
+constexpr std::size_t kKeptPerClass = 128;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct RoutinePool {
+    FreeBlock* heads[kClasses] = {};
+    std::size_t counts[kClasses] = {};
+    ~RoutinePool();
+};
+// Set when the thread's pool has been destroyed (routines freed later in the
+// thread's exit go straight back to the heap); plain data, never destroyed.
+thread_local bool tPoolGone = false;
+thread_local RoutinePool tPool;
+
+RoutinePool::~RoutinePool() {
+    tPoolGone = true;
+    for (FreeBlock*& head : heads)
+        while (head) {
+            FreeBlock* next = head->next;
+            ::operator delete(head);
+            head = next;
+        }
+}
+
+std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes; }
+}  // namespace
+
+void* RoutineMemory::Take(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    if (c == 0 || c > kClasses || tPoolGone) return ::operator new(size);
+    RoutinePool& pool = tPool;
+    if (FreeBlock* b = pool.heads[c - 1]) {
+        pool.heads[c - 1] = b->next;
+        --pool.counts[c - 1];
+        return b;
+    }
+    return ::operator new(c * kClassBytes);
+}
+
+void RoutineMemory::Give(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t c = ClassOf(size);
+    if (c == 0 || c > kClasses || tPoolGone || tPool.counts[c - 1] >= kKeptPerClass) {
+        ::operator delete(p);
+        return;
+    }
+    RoutinePool& pool = tPool;
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = pool.heads[c - 1];
+    pool.heads[c - 1] = b;
+    ++pool.counts[c - 1];
+}
+
 bool RoutineHandle::finished() const { return !state_ || state_->finished || state_->stopRequested; }
 
 void Routine::promise_type::unhandled_exception() noexcept {

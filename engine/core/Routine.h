@@ -14,6 +14,7 @@
 // frame the sub-routine ends. Across a wait, hold Refs, never raw pointers:
 // the world may have changed.
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,9 +51,34 @@ private:
     std::shared_ptr<RoutineState> state_;
 };
 
+// Memory of routine frames and routine states, kept by size class on the
+// thread that freed it for the next routine, so that starting one in a steady
+// frame allocates nothing. Blocks above 2 KiB come from the heap each time.
+class RoutineMemory {
+public:
+    static void* Take(std::size_t size);
+    static void Give(void* p, std::size_t size) noexcept;
+};
+
+template <class T>
+struct RoutineAllocator {
+    using value_type = T;
+    RoutineAllocator() = default;
+    template <class U>
+    RoutineAllocator(const RoutineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(RoutineMemory::Take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { RoutineMemory::Give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RoutineAllocator<U>&) const {
+        return true;
+    }
+};
+
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t size) { return RoutineMemory::Take(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { RoutineMemory::Give(p, size); }
         RoutineState* state = nullptr;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

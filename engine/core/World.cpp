@@ -17,6 +17,10 @@ World::World() {
     lateList_.reserve(256);
     fixedList_.reserve(256);
     routines_.reserve(512);
+    buildStack_.reserve(8);
+    spareRecords_.reserve(8);
+    spareCopies_.reserve(2 * kFreeCopiesPerPrefab);
+    looseBlocks_.reserve(64);
     gCurrent = this;
 }
 
@@ -29,6 +33,7 @@ World::~World() {
         if (o && !o->destroyed_ && !o->transform_->parent_) DestroyNow(*o);
     }
     FreeDead();
+    ClearFreeLists();
     for (auto& r : routines_)
         if (r->handle && !r->running) {
             r->handle.destroy();
@@ -53,10 +58,24 @@ void World::MakeCurrent() { gCurrent = this; }
 // ---------------------------------------------------------------- objects --
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
-    auto go = std::make_unique<GameObject>(std::move(name));
-    GameObject* raw = go.get();
+    GameObject* raw = NewObject(parent);
+    raw->name_ = std::move(name);
+    return raw;
+}
+
+GameObject* World::NewObject(Transform* parent) {
+    GameObject* raw;
+    if (reuse_ && reuseNext_ < reuse_->objects.size()) {
+        std::unique_ptr<GameObject>& kept = reuse_->objects[reuseNext_++];
+        ResetKept(*kept);
+        raw = kept.get();
+        objects_.push_back(std::move(kept));
+    } else {
+        auto go = std::make_unique<GameObject>();
+        raw = go.get();
+        objects_.push_back(std::move(go));
+    }
     raw->sceneId_ = buildingSceneId_ >= 0 ? buildingSceneId_ : activeSceneId_;
-    objects_.push_back(std::move(go));
     if (parent) {
         raw->transform_->parent_ = parent;
         parent->children_.push_back(raw->transform_);
@@ -79,10 +98,42 @@ GameObject* World::Instantiate(const Prefab& prefab, Transform* parent, bool) {
 
 GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, const Pose* pose) {
     bool nested = !buildStack_.empty();
-    buildStack_.emplace_back();
-    GameObject* root = CreateGameObject(prefab.name + "(Clone)", parent);
+    PushBuild();
+    // The last copy kept for this prefab lends its storage to this build;
+    // objects the build does not take are freed when it returns.
+    FreeCopy kept;
+    bool reusing = false;
+    if (auto it = freeLists_.find(&prefab); it != freeLists_.end() && !it->second.empty()) {
+        kept = std::move(it->second.back());
+        it->second.pop_back();
+        reusing = true;
+    }
+    struct ReuseScope {
+        World& w;
+        FreeCopy* outer;
+        size_t outerNext;
+        ~ReuseScope() {
+            w.reuse_ = outer;
+            w.reuseNext_ = outerNext;
+        }
+    } scope{*this, reuse_, reuseNext_};
+    reuse_ = reusing ? &kept : nullptr;
+    reuseNext_ = 0;
+    GameObject* root = NewObject(parent);
+    root->name_.assign(prefab.name).append("(Clone)");
+    root->copyOf_ = &prefab;
     if (parent) root->sceneId_ = parent->gameObject().sceneId_;
     if (prefab.build) prefab.build(*root);
+    reuse_ = nullptr;
+    if (reusing) {
+        kept.objects.clear();
+        // A caller that adds a component to the new copy right away (an effect's
+        // curve) takes what the build left, until the end of the frame.
+        for (auto& block : kept.blocks)
+            if (looseBlocks_.size() < looseBlocks_.capacity()) looseBlocks_.push_back(std::move(block));
+        kept.blocks.clear();
+        if (spareCopies_.size() < spareCopies_.capacity()) spareCopies_.push_back(std::move(kept));
+    }
     // Placed before it wakes: Awake and OnEnable see the pose it was given.
     if (pose && pose->local) {
         root->transform().SetLocalPosition(pose->position);
@@ -101,7 +152,127 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
     } else {
         FinishBuild(rec);
     }
+    RecycleBuild(rec);
     return root;
+}
+
+// Build records keep their lists' capacity from one build to the next.
+void World::PushBuild() {
+    buildStack_.emplace_back();
+    if (!spareRecords_.empty()) {
+        buildStack_.back() = std::move(spareRecords_.back());
+        spareRecords_.pop_back();
+    }
+}
+
+void World::RecycleBuild(BuildRecord& rec) {
+    rec.objects.clear();
+    rec.components.clear();
+    if (spareRecords_.size() < spareRecords_.capacity()) spareRecords_.push_back(std::move(rec));
+}
+
+// ------------------------------------------------------------ free lists --
+
+size_t World::freeCopyCount(const Prefab& prefab) const {
+    auto it = freeLists_.find(&prefab);
+    return it == freeLists_.end() ? 0 : it->second.size();
+}
+
+void World::ClearFreeLists() {
+    freeLists_.clear();
+    looseBlocks_.clear();
+}
+
+void* World::TakeReusedStorage(const std::type_info& type) {
+    if (reuse_)
+        if (void* memory = TakeBlock(reuse_->blocks, type)) return memory;
+    return TakeBlock(looseBlocks_, type);
+}
+
+void* World::TakeBlock(std::vector<FreeCopy::Block>& blocks, const std::type_info& type) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (*blocks[i].type != type) continue;
+        Object::AdoptedLife() = std::move(blocks[i].life);
+        void* memory = blocks[i].memory.release();
+        blocks[i] = std::move(blocks.back());
+        blocks.pop_back();
+        return memory;
+    }
+    return nullptr;
+}
+
+// Before the dead objects are unlinked: each destroyed copy root (and its
+// subtree, up to copies nested in it, which are kept on their own) goes to its
+// prefab's list while that has room.
+void World::KeepFreeCopies() {
+    for (GameObject* g : deadObjects_) {
+        if (!g->copyOf_) continue;
+        auto& list = freeLists_[g->copyOf_];
+        if (list.capacity() == 0) list.reserve(kFreeCopiesPerPrefab);  // never grows: pointers into it stay
+        if (list.size() >= kFreeCopiesPerPrefab) continue;
+        if (spareCopies_.empty()) {
+            list.emplace_back();
+            list.back().objects.reserve(8);
+            list.back().blocks.reserve(16);
+        } else {
+            list.push_back(std::move(spareCopies_.back()));
+            spareCopies_.pop_back();
+        }
+        MarkKept(*g, list.back());
+    }
+}
+
+void World::MarkKept(GameObject& go, FreeCopy& copy) {
+    // An object whose transform was destroyed on its own is not reusable.
+    if (go.components_.empty() || go.components_.front().get() != go.transform_) return;
+    go.keptIn_ = &copy;
+    for (Transform* ch : go.transform_->children_)
+        if (!ch->gameObject().copyOf_) MarkKept(ch->gameObject(), copy);
+}
+
+// Destroys the components of a kept object in place (the transform stays),
+// keeping their memory and life blocks in its copy.
+void World::StripKept(GameObject& go) {
+    FreeCopy& copy = *go.keptIn_;
+    go.keptIn_ = nullptr;
+    for (size_t i = 1; i < go.components_.size(); ++i) {
+        std::unique_ptr<Component>& slot = go.components_[i];
+        if (!slot->reusableStorage_) {
+            slot.reset();
+            continue;
+        }
+        Component* c = slot.release();
+        FreeCopy::Block block{&typeid(*c), nullptr, c->lifeBlock()};
+        void* memory = dynamic_cast<void*>(c);
+        c->~Component();
+        block.memory.reset(memory);
+        copy.blocks.push_back(std::move(block));
+    }
+    go.components_.resize(1);
+}
+
+// A kept object as a new one: fresh flags, a bare transform at the origin,
+// and new generations so that every handle to the old one stays empty.
+void World::ResetKept(GameObject& go) {
+    go.tag_ = "Untagged";
+    go.layer_ = 0;
+    go.activeSelf_ = go.activeInHierarchy_ = true;
+    go.destroyPending_ = go.destroyed_ = false;
+    go.sceneId_ = -1;
+    go.copyOf_ = nullptr;
+    go.Revive();
+    Transform& t = *go.transform_;
+    t.localPosition_ = Vec3(0.f);
+    t.localRotation_ = QuatIdentity();
+    t.localScale_ = Vec3(1.f);
+    t.parent_ = nullptr;
+    t.children_.clear();
+    ++Transform::changeCount_;
+    t.enabled_ = true;
+    t.awoken_ = t.started_ = t.enabledCalled_ = t.inStartList_ = false;
+    t.destroyPending_ = t.destroyed_ = false;
+    t.phaseIndex_[0] = t.phaseIndex_[1] = t.phaseIndex_[2] = -1;
+    t.Revive();
 }
 
 void World::FinishBuild(BuildRecord& rec) {
@@ -129,7 +300,10 @@ void World::WakeComponent(Component& c) {
             c.inStartList_ = true;
             startList_.push_back(&c);
         }
+        // Awake may destroy its object at once: then `c` is gone.
+        const Ref<Component> self(c);
         c.Awake();
+        if (!self) return;
     }
     if (c.enabled_ && !c.enabledCalled_ && c.gameObject_->activeInHierarchy_ && !c.destroyed_) {
         c.enabledCalled_ = true;
@@ -139,8 +313,9 @@ void World::WakeComponent(Component& c) {
 
 void World::AwakenObject(GameObject& go) {
     if (go.destroyed_ || !go.activeInHierarchy_) return;
+    const Ref<GameObject> self(go);
     for (size_t i = 0; i < go.components_.size(); ++i) {
-        if (!go.activeInHierarchy_) return;
+        if (!self || !go.activeInHierarchy_) return;
         WakeComponent(*go.components_[i]);
     }
 }
@@ -337,11 +512,18 @@ void World::DestroyComponentNow(Component& c) {
 void World::FreeDead() {
     if (deadObjects_.empty()) return;
     for (GameObject* g : deadObjects_) g->sceneId_ = -2;
+    KeepFreeCopies();
     // Break links between dead objects before freeing them.
     for (GameObject* g : deadObjects_) {
         g->transform_->children_.clear();
         g->transform_->parent_ = nullptr;
     }
+    for (auto& o : objects_)
+        if (o && o->destroyed_ && o->keptIn_) {
+            FreeCopy* copy = o->keptIn_;
+            StripKept(*o);
+            copy->objects.push_back(std::move(o));
+        }
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<GameObject>& o) { return !o || o->destroyed_; }),
                    objects_.end());
@@ -505,6 +687,7 @@ void World::Step(double unscaledDt) {
     // (7)
     FlushDestroys();
     ApplySceneOps();
+    looseBlocks_.clear();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
 
     // (8)
@@ -521,7 +704,7 @@ RoutineHandle World::StartRoutineOn(GameObject& host, Routine routine, Component
         h.destroy();
         return {};
     }
-    auto s = std::make_shared<RoutineState>();
+    auto s = std::allocate_shared<RoutineState>(RoutineAllocator<RoutineState>{});
     s->handle = h;
     s->host = &host;
     s->hostLife = host.lifeBlock();
@@ -619,7 +802,7 @@ void World::RunRoutines() {
 }
 
 void World::AddInvoke(Component& host, std::string name, float delay, float rate, std::function<void()> fn) {
-    invokes_.push_back({host.lifeBlock(), &host, std::move(name), time_.time + std::max(0.f, delay), rate,
+    invokes_.push_back({Ref<Component>(host), &host, std::move(name), time_.time + std::max(0.f, delay), rate,
                         std::move(fn)});
 }
 
@@ -630,7 +813,7 @@ void World::CancelInvokes(Component& host, const std::string* name) {
 
 bool World::HasInvoke(Component& host, const std::string& name) const {
     for (auto& inv : invokes_)
-        if (!inv.cancelled && inv.host == &host && inv.name == name && inv.hostLife->alive) return true;
+        if (!inv.cancelled && inv.host == &host && inv.name == name && inv.hostRef) return true;
     return false;
 }
 
@@ -640,7 +823,7 @@ void World::RunInvokes() {
     size_t count = invokes_.size();  // calls added while firing wait for the next frame
     for (size_t i = 0; i < count; ++i) {
         Invocation& inv = invokes_[i];
-        if (inv.cancelled || !inv.hostLife->alive) {
+        if (inv.cancelled || !inv.hostRef) {
             inv.cancelled = true;
             continue;
         }
@@ -708,7 +891,7 @@ int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBu
     scenes_.push_back({id, name, buildIndex, true});
     int prevBuilding = buildingSceneId_;
     buildingSceneId_ = id;
-    buildStack_.emplace_back();
+    PushBuild();
     try {
         if (builder) builder(*this);
     } catch (const std::exception& e) {
@@ -722,6 +905,7 @@ int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBu
     buildingSceneId_ = prevBuilding;
     if (activeSceneId_ < 0) activeSceneId_ = id;
     FinishBuild(rec);
+    RecycleBuild(rec);
     return id;
 }
 
@@ -740,6 +924,8 @@ void World::LoadEntryNow(const SceneRegistry::Entry& e) {
     for (auto& s : scenes_)
         if (s.loaded && s.id != kPersistentScene) ClearScene(s.id);
     FreeDead();
+    // Prefabs of the old scene may be gone: nothing waits for them.
+    ClearFreeLists();
     activeSceneId_ = -1;
     BuildScene(e.name, e.builder, e.buildIndex);
 }

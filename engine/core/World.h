@@ -15,8 +15,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,22 @@
 #include "engine/core/Time.h"
 
 namespace engine {
+
+// The storage of one destroyed prefab copy, kept for the next copy of that
+// prefab: its objects emptied to a bare transform, and the memory of its
+// destroyed components (each with its life block) by exact type.
+struct FreeCopy {
+    struct RawDelete {
+        void operator()(void* p) const noexcept { ::operator delete(p); }
+    };
+    struct Block {
+        const std::type_info* type;
+        std::unique_ptr<void, RawDelete> memory;
+        std::shared_ptr<LifeBlock> life;
+    };
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<Block> blocks;
+};
 
 class World {
 public:
@@ -53,6 +71,16 @@ public:
     // Immediate destruction for tools and teardown; hooks run now.
     void DestroyImmediate(Object* obj);
     void DontDestroyOnLoad(GameObject* obj);
+
+    // Destroyed copies of a prefab whose storage waits for its next Instantiate
+    // (at most kFreeCopiesPerPrefab; further ones are freed). A reused copy is
+    // built and woken as a new one. A scene load empties every list.
+    static constexpr size_t kFreeCopiesPerPrefab = 32;
+    size_t freeCopyCount(const Prefab& prefab) const;
+    void ClearFreeLists();
+    // Memory of a kept component of exactly this type for the copy being
+    // built, its life block handed to the object constructed there; else null.
+    void* TakeReusedStorage(const std::type_info& type);
 
     GameObject* Find(const std::string& name) const;  // active objects only
     GameObject* FindWithTag(const std::string& tag) const;
@@ -153,7 +181,7 @@ private:
     // `host` is compared, never followed: it may be freed while the entry
     // waits for the next sweep (hostLife then reads dead).
     struct Invocation {
-        std::shared_ptr<LifeBlock> hostLife;
+        Ref<Component> hostRef;  // reads empty once the host is destroyed (its storage may be reused)
         Component* host;
         std::string name;
         double due;
@@ -195,6 +223,14 @@ private:
         bool local;
     };
     GameObject* InstantiateCopy(const Prefab& prefab, Transform* parent, const Pose* pose);
+    GameObject* NewObject(Transform* parent);
+    void PushBuild();
+    void RecycleBuild(BuildRecord& rec);
+    void KeepFreeCopies();
+    void MarkKept(GameObject& go, FreeCopy& copy);
+    void StripKept(GameObject& go);
+    void ResetKept(GameObject& go);
+    static void* TakeBlock(std::vector<FreeCopy::Block>& blocks, const std::type_info& type);
     void FlushDestroys();
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
@@ -229,6 +265,12 @@ private:
     size_t activeDepth_ = 0;
     std::deque<std::vector<GameObject*>> destroyScratch_;
     size_t destroyDepth_ = 0;
+    std::vector<BuildRecord> spareRecords_;
+    std::unordered_map<const Prefab*, std::vector<FreeCopy>> freeLists_;
+    std::vector<FreeCopy> spareCopies_;  // emptied lists' containers, capacity kept
+    std::vector<FreeCopy::Block> looseBlocks_;  // left by this frame's reuse builds
+    FreeCopy* reuse_ = nullptr;          // the copy whose storage the build in progress draws from
+    size_t reuseNext_ = 0;               // its next object
 };
 
 // Static faces on World::current().

@@ -364,9 +364,9 @@ void PhysicsWorld::PhysicsStep() {
 namespace {
 // Every component of `go`, enabled or not, while `go` and `other` exist.
 void SendTriggerEnter(GameObject& go, const Ref<Collider>& other) {
-    std::shared_ptr<LifeBlock> life = go.lifeBlock();
+    const Ref<GameObject> self(go);
     const auto& comps = go.components();
-    for (size_t i = 0; life->alive && i < comps.size(); ++i) {
+    for (size_t i = 0; self && i < comps.size(); ++i) {
         Collider* o = other.get();
         if (!o) return;
         Component* c = comps[i].get();
