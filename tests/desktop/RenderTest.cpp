@@ -257,6 +257,39 @@ TEST_F(DesktopRender, TheSkyFillsAnEmptyViewAndAnOpaqueModeTintHidesWhatIsBehind
     EXPECT_LT(tint.b, 0.05f) << "the blue behind shows through an opaque tint: " << tint.r << " " << tint.g << " " << tint.b;
 }
 
+// The warp plane, a full-view pattern at full opacity, covers the edges of the
+// view in its two colours and leaves the middle clear: the road ahead stays
+// in sight through a boss fight.
+TEST_F(DesktopRender, TheWarpPatternCoversTheEdgesAndLeavesTheMiddleClear) {
+    if (rerun_) return;
+    World& world = *world_;
+    camera->backgroundColor = Color(0.f, 0.f, 1.f);
+    auto warp = Material::Make("WarpPattern", "WarpPlane");
+    warp->SetColor("_Color1", Color(1.f, 0.f, 0.f));
+    warp->SetColor("_Color2", Color(0.8627452f, 0.1921569f, 0.1960784f));
+    warp->SetFloat("_RotateSpeed", 10.f);
+    warp->SetFloat("_Alpha", 1.f);
+    GameObject* plane = world.CreateGameObject("WarpPlane", &camera->transform());
+    plane->transform().SetLocalPosition(Vec3(0.f, 0.f, 1.f));
+    plane->AddComponent<MeshFilter>()->meshName = "Quad";
+    plane->AddComponent<MeshRenderer>()->SetSharedMaterial(warp);
+    const PngImage img = Frame("render-warp-");
+    ASSERT_GT(img.width, 0);
+    const Color middle = Pixel(img, img.width / 2, img.height / 2);
+    EXPECT_TRUE(Near(middle, Color(0.f, 0.f, 1.f), 0.03f))
+        << "the middle is covered: " << middle.r << " " << middle.g << " " << middle.b;
+    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{img.width - 5, img.height - 5}}) {
+        const Color corner = Pixel(img, x, y);
+        EXPECT_GT(corner.r, 0.75f) << x << "," << y;
+        EXPECT_LT(corner.b, 0.3f) << "the corner is not the pattern's: " << corner.r << " " << corner.g << " " << corner.b;
+    }
+    // Faded out, nothing of it shows.
+    warp->SetFloat("_Alpha", 0.f);
+    const PngImage faded = Frame("render-warp-faded-");
+    ASSERT_GT(faded.width, 0);
+    EXPECT_TRUE(Near(Pixel(faded, 4, 4), Color(0.f, 0.f, 1.f), 0.03f));
+}
+
 // The ambient-occlusion setting darkens the ground where something hovers
 // just above it, and nowhere else. The sun shines level here, so the ground
 // has ambient light only.

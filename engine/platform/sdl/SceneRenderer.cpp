@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/sdl/PrimitiveMesh.h"
 #include "engine/platform/sdl/Shading.h"
@@ -189,6 +190,36 @@ void main() {
 }
 )";
 
+// The warp pattern of a full-view effect plane: a spiral of its two colours
+// turning about the middle of the view, opaque towards the edges and clear in
+// the middle, so the road ahead stays in sight behind it. Its colours are
+// display colours, as the UI's.
+constexpr const char* kWarpVertex = R"(#version 330 core
+out vec2 vPos;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vPos = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kWarpFragment = R"(#version 330 core
+in vec2 vPos;
+uniform vec3 uColor1;
+uniform vec3 uColor2;
+uniform float uAlpha;
+uniform float uTurn;    // radians the pattern has turned
+uniform float uAspect;  // width / height
+out vec4 fragColor;
+void main() {
+    vec2 p = vec2(vPos.x * uAspect, vPos.y);
+    float r = length(p);
+    float stripe = 0.5 + 0.5 * sin(8.0 * atan(p.y, p.x) + 6.0 * r - uTurn);
+    float edge = smoothstep(0.5, 1.4, r);
+    fragColor = vec4(mix(uColor1, uColor2, stripe), uAlpha * edge);
+}
+)";
+
 // Pass timing: each lap waits for the driver to finish what was issued, then
 // adds the time since the last lap to a pass's figure. Work issued before the
 // clock starts is waited for first, so it counts in no pass.
@@ -223,14 +254,9 @@ Bounds WorldBounds(const Bounds& local, const Mat4& m) {
     return world;
 }
 
+bool IsWarpPattern(const Material* m) { return m && m->HasProperty("_Color1") && m->HasProperty("_Color2"); }
+
 Color BaseColor(const Material* m) {
-    // A two-colour pattern ("_Color1", "_Color2") is drawn as its even blend,
-    // its "_Alpha" as the opacity: the warp plane.
-    if (m->HasProperty("_Color1") && m->HasProperty("_Color2")) {
-        const Color a = m->GetColor("_Color1"), b = m->GetColor("_Color2");
-        const float alpha = m->HasProperty("_Alpha") ? m->GetFloat("_Alpha") : 1.f;
-        return Color((a.r + b.r) * 0.5f, (a.g + b.g) * 0.5f, (a.b + b.b) * 0.5f, alpha);
-    }
     if (m->HasProperty("_BaseColor")) return m->GetColor("_BaseColor");
     if (m->HasProperty(Material::kColor)) return m->GetColor(Material::kColor);
     return Color::white();
@@ -268,6 +294,7 @@ void SceneRenderer::Release() {
     shadowFbo_ = shadowTex_[0] = shadowTex_[1] = shadowTex_[2] = 0;
     for (LitProgram& lit : lit_) lit.program.Release();
     sky_.Release();
+    warp_.Release();
     depth_.Release();
     ready_ = false;
 }
@@ -295,7 +322,14 @@ bool SceneRenderer::Init(std::string* error) {
         glUniform1i(p.Uniform("uAboveMap"), 3);
     }
     glUseProgram(0);
-    if (!sky_.Build(kSkyVertex, kSkyFragment, error) || !depth_.Build(kLitVertex, kDepthFragment, error)) return false;
+    if (!sky_.Build(kSkyVertex, kSkyFragment, error) || !depth_.Build(kLitVertex, kDepthFragment, error) ||
+        !warp_.Build(kWarpVertex, kWarpFragment, error))
+        return false;
+    warpColor1_ = warp_.Uniform("uColor1");
+    warpColor2_ = warp_.Uniform("uColor2");
+    warpAlpha_ = warp_.Uniform("uAlpha");
+    warpTurn_ = warp_.Uniform("uTurn");
+    warpAspect_ = warp_.Uniform("uAspect");
     depthViewProj_ = depth_.Uniform("uViewProj");
     depthCamPos_ = depth_.Uniform("uCamPos");
     depthBend_ = depth_.Uniform("uBend");
@@ -393,6 +427,15 @@ int SceneRenderer::MeshIndex(const Mesh* mesh, Mat4* meshLocal) const {
 }
 
 void SceneRenderer::AddItem(const Mesh* mesh, const Material* material, const Mat4& toWorld, const Vec3& camPos) {
+    if (IsWarpPattern(material)) {
+        // Drawn over the whole view after the scene, whatever the plane's shape.
+        warpPattern_.shown = true;
+        warpPattern_.color1 = material->GetColor("_Color1");
+        warpPattern_.color2 = material->GetColor("_Color2");
+        warpPattern_.alpha = material->HasProperty("_Alpha") ? std::clamp(material->GetFloat("_Alpha"), 0.f, 1.f) : 1.f;
+        warpPattern_.rotateSpeed = material->HasProperty("_RotateSpeed") ? material->GetFloat("_RotateSpeed") : 0.f;
+        return;
+    }
     Mat4 meshLocal;
     DrawItem& d = items_.emplace_back();
     d.mesh = MeshIndex(mesh, &meshLocal);
@@ -583,6 +626,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
 
     items_.clear();
     culled_ = 0;
+    warpPattern_.shown = false;
     for (Renderer* r : rs.renderers()) {
         if (!r->isActiveAndEnabled()) continue;
         const Mesh* mesh = r->mesh();
@@ -628,6 +672,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         clock.Lap(times_.prepare);
         DrawSky(viewProj, sky.top, sky.bottom);
         clock.Lap(times_.sky);
+        DrawWarp(aspect);
         return;
     }
 
@@ -725,9 +770,30 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         DrawBatches(firstTransparent, batches_.end(), u, false);
         glDepthMask(GL_TRUE);
     }
+    DrawWarp(aspect);
     clock.Lap(times_.transparent);
     glEnable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawWarp(float aspect) {
+    if (!warpPattern_.shown || warpPattern_.alpha <= 0.f) return;
+    const Warp& w = warpPattern_;
+    glUseProgram(warp_.id());
+    glUniform3f(warpColor1_, w.color1.r, w.color1.g, w.color1.b);
+    glUniform3f(warpColor2_, w.color2.r, w.color2.g, w.color2.b);
+    glUniform1f(warpAlpha_, w.alpha);
+    // The spin speed in degrees per second of game time.
+    const double turn = std::fmod(Time::timeAsDouble() * static_cast<double>(w.rotateSpeed), 360.0);
+    glUniform1f(warpTurn_, static_cast<float>(turn * 3.14159265358979323846 / 180.0));
+    glUniform1f(warpAspect_, aspect);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+    ++drawCalls_;
 }
 
 void SceneRenderer::DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,

@@ -157,6 +157,9 @@ private:
     void ShadowPass(int index, const Vec3& dir, const Vec3& camPos, const Vec3& camForward, const Vec2& bend);
     void AddItem(const Mesh* mesh, const class Material* material, const Mat4& toWorld, const Vec3& camPos);
     void DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom);
+    // The full-view warp pattern over everything drawn, when a renderer of
+    // this frame carries it.
+    void DrawWarp(float aspect);
 
     struct LitUniforms {
         GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure, moonDir,
@@ -173,6 +176,14 @@ private:
     static constexpr int kLitVariants = 8;
     LitProgram lit_[kLitVariants];
     GlProgram sky_;
+    GlProgram warp_;
+    // This frame's warp pattern: a material with "_Color1" and "_Color2".
+    struct Warp {
+        bool shown = false;
+        Color color1, color2;
+        float alpha = 0.f, rotateSpeed = 0.f;
+    } warpPattern_;
+    GLint warpColor1_ = -1, warpColor2_ = -1, warpAlpha_ = -1, warpTurn_ = -1, warpAspect_ = -1;
     GlProgram depth_;
     GLuint shadowFbo_ = 0;
     GLuint target_ = 0;  // the framebuffer a view draws into (0: the window)
