@@ -263,7 +263,9 @@ HeadlessRunner::Result HeadlessRunner::Run() {
         if (trace.isOpen()) trace.Write("snapshot", Snapshot(*world));
     };
 
-    ScriptPlayer player(std::move(script));
+    ScriptPlayer player(std::move(script), [&trace](const ScriptAction& a) {
+        trace.Write("script", Json{{"line", a.line}, {"action", a.source}});
+    });
     // Snapshots are due at whole multiples of --snapshot-every (at least one
     // frame): the count of the last one written, not a running sum.
     long long snapshotsWritten = 0;
@@ -271,10 +273,7 @@ HeadlessRunner::Result HeadlessRunner::Run() {
     for (long long k = 1; frames < 0 || k <= frames; ++k) {
         if (gStop || engine::Application::quitRequested()) break;
         const double frameStart = static_cast<double>(k - 1) * dt;
-        const std::string line = player.RunDue(frameStart, [&](const ScriptAction& a) {
-            trace.Write("script", Json{{"line", a.line}, {"action", a.source}});
-        });
-        if (!line.empty()) {
+        if (const std::string line = player.RunDue(frameStart); !line.empty()) {
             trace.Write("end", Json{{"exit", 3}, {"reason", line}});
             if (!o.dumpFile.empty()) WriteFile(o.dumpFile, Dump(Snapshot(*world)) + "\n", &error);
             result.frames = k - 1;

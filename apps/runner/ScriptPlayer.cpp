@@ -35,14 +35,14 @@ std::string ScriptPlayer::Apply(const ScriptAction& a) {
     return "unknown action";
 }
 
-std::string ScriptPlayer::RunDue(double now, const std::function<void(const ScriptAction&)>& started) {
+std::string ScriptPlayer::RunDue(double now) {
     while (next_ < script_.size() && script_[next_].t + held_ <= now + 1e-9) {
         const ScriptAction& a = script_[next_];
         std::string reason;
         if (a.kind == ScriptAction::Kind::Wait) {
             if (waitBegan_ < 0) {
                 waitBegan_ = now;
-                if (started) started(a);
+                if (started_) started_(a);
             }
             reason = Apply(a);
             if (reason.empty()) {
@@ -55,7 +55,7 @@ std::string ScriptPlayer::RunDue(double now, const std::function<void(const Scri
             reason = "still waiting after " + engine::Format::Shortest(a.seconds) + " s: " + reason;
         } else {
             ++next_;
-            if (started) started(a);
+            if (started_) started_(a);
             reason = Apply(a);
         }
         if (!reason.empty()) return "script line " + std::to_string(a.line) + ": " + reason;

@@ -13,18 +13,20 @@ namespace runner {
 
 class ScriptPlayer {
 public:
-    explicit ScriptPlayer(std::vector<ScriptAction> script) : script_(std::move(script)) {}
+    // `started` is told of each line as it starts (a wait once, when it
+    // begins to hold): the trace.
+    explicit ScriptPlayer(std::vector<ScriptAction> script, std::function<void(const ScriptAction&)> started = {})
+        : script_(std::move(script)), started_(std::move(started)) {}
 
-    // Runs the lines due at run time `now`, telling `started` of each as it
-    // starts (a wait once, when it begins to hold). Empty, or
-    // "script line N: REASON" for the line that failed; the lines after a
-    // failed one are not run.
-    std::string RunDue(double now, const std::function<void(const ScriptAction&)>& started = {});
+    // Runs the lines due at run time `now`. Empty, or "script line N: REASON"
+    // for the line that failed; the lines after a failed one are not run.
+    std::string RunDue(double now);
     // One action, run now; empty on success, else the reason.
     static std::string Apply(const ScriptAction& action);
 
 private:
     std::vector<ScriptAction> script_;
+    std::function<void(const ScriptAction&)> started_;
     size_t next_ = 0;
     double held_ = 0;         // run seconds spent holding at waits so far
     double waitBegan_ = -1;   // run time the holding wait began, -1 when none
