@@ -199,9 +199,15 @@ FunctionReply GameFunctions::Call(const std::string& region, const std::string& 
     const Json empty = Json::object();
     const Json& p = payload && payload->is_object() ? *payload : empty;
     try {
+        // Inside a transaction opened by the caller, the caller writes the
+        // leaderboard document before its own commit.
+        const bool outermost = !store_.db().InTransaction();
         Database::Transaction tx(store_.db(), !it->second.readsOnly);
         FunctionReply reply = (this->*(it->second.handler))(uid.value_or(""), p);
-        if (reply.commit) tx.Commit();
+        if (reply.commit) {
+            if (outermost) WriteLeaderboardIfStale();
+            tx.Commit();
+        }
         return reply;
     } catch (const std::exception& e) {
         // The transaction rolled back: the store is as before the call.
@@ -272,12 +278,17 @@ void GameFunctions::UpdateLeaderboard(const std::string& uid, const Json& doc, c
         .Bind(4, seq)
         .Run();
     // A row outside the document before and after changes nothing in it.
-    if (!wasShown && !shown(best, seq, cutoff())) return;
+    if (wasShown || shown(best, seq, cutoff())) boardStale_ = true;
+}
+
+void GameFunctions::WriteLeaderboardIfStale() {
+    if (!boardStale_) return;
     // The document holds the best rows, best distance first; equal distances
     // keep the order in which the players first appeared.
     // The rows are stored as this code wrote them (compact JSON objects), so
     // the document is their texts joined, without parsing each one again; a
     // damaged row is left out.
+    Database& db = store_.db();
     std::string board = "{\"players\":[";
     auto& top = db.Prepare(
         "SELECT row FROM leaderboard_rows WHERE json_valid(row) AND json_type(row) = 'object'"
@@ -290,6 +301,7 @@ void GameFunctions::UpdateLeaderboard(const std::string& uid, const Json& doc, c
     top.Reset();
     board += "]}";
     store_.PutDocumentText("New_Leaderboard", "LeaderboardList", board);
+    boardStale_ = false;
 }
 
 // ---- the functions ---------------------------------------------------------

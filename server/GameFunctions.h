@@ -48,6 +48,14 @@ public:
     const ServerTables& tables() const { return tables_; }
     const FunctionOptions& options() const { return options_; }
 
+    // Rows that changed the leaderboard document mark it stale; it is built
+    // again from the rows once, just before the outermost transaction
+    // commits. Call() does that itself when it runs alone; whoever opens a
+    // transaction around several calls (the shared process's writer) calls
+    // this before its COMMIT. A stale mark left by a call that rolled back
+    // only costs one rebuild that changes nothing.
+    void WriteLeaderboardIfStale();
+
 private:
     using Handler = FunctionReply (GameFunctions::*)(const std::string& uid, const engine::Json& payload);
 
@@ -65,7 +73,8 @@ private:
 
     std::optional<engine::Json> LoadPlayer(const std::string& uid);
     void SavePlayer(const std::string& uid, const engine::Json& doc);
-    // The player's leaderboard row and the leaderboard document rebuilt from the rows.
+    // The player's leaderboard row; the document is marked stale when the row
+    // was or is now among those it shows.
     void UpdateLeaderboard(const std::string& uid, const engine::Json& doc, const engine::Json* character,
                            const engine::Json* clothItemIds);
     std::optional<std::string> FindPlayerByName(const std::string& name);
@@ -73,6 +82,7 @@ private:
     LocalStore& store_;
     const ServerTables& tables_;
     FunctionOptions options_;
+    bool boardStale_ = false;
     struct Entry {
         Handler handler;
         bool gameRegion;  // else the default region

@@ -94,7 +94,8 @@ ServicesHost::ServicesHost(HostOptions options) : options_(std::move(options)) {
         writer.Exec("PRAGMA wal_autocheckpoint=0;");
         checkpoints_ = std::thread([this] { Checkpoints(); });
     }
-    writer_ = std::make_unique<StoreWriter>(local_->store().db(), storeMutex_, kMaxGroup);
+    writer_ = std::make_unique<StoreWriter>(local_->store().db(), storeMutex_, kMaxGroup,
+                                            [this] { local_->functions().WriteLeaderboardIfStale(); });
     http_ = std::make_unique<HostServer>();
     http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     http_->set_payload_max_length(options_.maxRequestBytes);

@@ -4,8 +4,8 @@
 
 namespace services {
 
-StoreWriter::StoreWriter(server::Database& db, std::mutex& store, size_t maxGroup)
-    : db_(db), store_(store), maxGroup_(std::max<size_t>(1, maxGroup)) {
+StoreWriter::StoreWriter(server::Database& db, std::mutex& store, size_t maxGroup, std::function<void()> beforeCommit)
+    : db_(db), store_(store), maxGroup_(std::max<size_t>(1, maxGroup)), beforeCommit_(std::move(beforeCommit)) {
     thread_ = std::thread([this] { Loop(); });
 }
 
@@ -101,8 +101,10 @@ void StoreWriter::RunGroup(std::vector<Call*>& group) {
     }
     if (whole) {
         try {
-            db_.Exec("COMMIT");
-        } catch (const server::DatabaseError&) {
+            if (beforeCommit_) beforeCommit_();
+            whole = db_.InTransaction();
+            if (whole) db_.Exec("COMMIT");
+        } catch (const std::exception&) {
             whole = false;
         }
     }

@@ -28,7 +28,11 @@ class StoreWriter {
 public:
     // `store` guards the connection for the time a group runs, so that others
     // may use it under the same lock (reads of a store in memory).
-    StoreWriter(server::Database& db, std::mutex& store, size_t maxGroup);
+    // `beforeCommit` runs in the group's transaction after its last call and
+    // before its COMMIT (work the calls leave to whoever commits, such as
+    // the leaderboard document); if it throws, the group leaves nothing and
+    // each call runs again alone.
+    StoreWriter(server::Database& db, std::mutex& store, size_t maxGroup, std::function<void()> beforeCommit = {});
     // Runs the calls still waiting, then stops the thread.
     ~StoreWriter();
     StoreWriter(const StoreWriter&) = delete;
@@ -68,6 +72,7 @@ private:
     server::Database& db_;
     std::mutex& store_;
     const size_t maxGroup_;
+    const std::function<void()> beforeCommit_;
     std::mutex mutex_;  // guards waiting_, stopping_, counts_
     std::condition_variable wake_;
     std::deque<Call*> waiting_;

@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <future>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "ServerFixture.h"
@@ -217,6 +220,65 @@ TEST_F(StoreWriterTest, ATransactionInsideAnotherIsASavepointOfIt) {
         inner.Commit();
     }
     EXPECT_FALSE(Committed(4)) << "an outer rollback takes the inner commit with it";
+}
+
+
+// Upgrades of several players in one group: the leaderboard document is built
+// once, before the group's COMMIT, and shows every committed change and none
+// of a refused call.
+struct GroupedFunctionsTest : ServerFixture {};
+
+TEST_F(GroupedFunctionsTest, TheLeaderboardDocumentShowsEveryCallOfTheGroup) {
+    const std::vector<std::string> names = {"ana", "ben", "cid"};
+    std::vector<std::string> uids;
+    for (const auto& n : names) {
+        uids.push_back(NewPlayer(n));
+        engine::Json doc = Player(uids.back());
+        doc["coin"] = n == "ben" ? 0 : 1000000;  // ben's upgrade is refused
+        services->store().PutDocument("players", uids.back(), doc);
+    }
+    auto levels = [&] {
+        std::map<std::string, int> out;
+        auto board = services->store().GetDocument("New_Leaderboard", "LeaderboardList");
+        if (board)
+            for (const auto& row : (*board)["players"]) out[row.value("username", "")] = row.value("level", -1);
+        return out;
+    };
+    const auto before = levels();
+    ASSERT_EQ(before.size(), names.size());
+
+    std::mutex storeLock;
+    std::promise<void> entered, open;
+    services::StoreWriter writer(services->store().db(), storeLock, 128,
+                                 [&] { services->functions().WriteLeaderboardIfStale(); });
+    std::thread gate([&, f = open.get_future()] {
+        writer.Write([&] {
+            entered.set_value();
+            f.wait();
+            return 0;
+        });
+    });
+    entered.get_future().wait();
+    std::vector<std::thread> callers;
+    std::vector<char> ok(names.size(), false);
+    for (size_t i = 0; i < names.size(); ++i)
+        callers.emplace_back([&, i] {
+            ok[i] = writer.Write([&] {
+                return services->CallFor(GameFunctions::kGameRegion, "upgradeSkill",
+                                         uids[i], engine::Json{{"upgradeSkill", "wings"}});
+            }).ok();
+        });
+    while (writer.counts().waiting < names.size()) std::this_thread::yield();
+    open.set_value();
+    for (auto& t : callers) t.join();
+    gate.join();
+    EXPECT_EQ(writer.counts().groups, 1);
+    EXPECT_TRUE(ok[0] && !ok[1] && ok[2]);
+    const auto after = levels();
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(after.at(names[i]), before.at(names[i]) + (ok[i] ? 1 : 0)) << names[i];
+        EXPECT_EQ(after.at(names[i]), Player(uids[i]).value("level", -1)) << names[i];
+    }
 }
 
 }  // namespace
