@@ -358,6 +358,18 @@ TEST_F(DesktopRender, EachLightsShadowDarkensTheGroundBehindABox) {
         EXPECT_EQ(platform.scene().lastContactShade(), c.contact);
         EXPECT_LE(brightness[1], 0.8f * brightness[0]) << "without shadows " << brightness[0] << ", with " << brightness[1];
     }
+    // A light under the horizon (shining upwards) lights no ground and casts
+    // no shadow: its map is not drawn.
+    volume->ambientOcclusion()->enabled = false;
+    for (Light* l : lights) {
+        l->intensity = 1.f;
+        l->shadows = LightShadows::Hard;
+    }
+    lights[1]->transform().SetRotation(QuatFromEuler(Vec3(-45.f, 0.f, 0.f)));
+    world.Step(1.0 / 60.0);
+    platform.scene().Draw(world, platform.width(), platform.height());
+    EXPECT_GT(platform.scene().lastShadowStrength(0), 0.f);
+    EXPECT_EQ(platform.scene().lastShadowStrength(1), 0.f);
 }
 
 }  // namespace

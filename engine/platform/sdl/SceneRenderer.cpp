@@ -91,23 +91,23 @@ out vec4 fragColor;
 )";
 
 constexpr const char* kLitFragmentBody = R"(
-// Share of the light blocked at this fragment, 3x3 filtered taps of the map.
+// Share of the light blocked at this fragment, 2x2 filtered taps of the map.
 float Shadow(int i, vec3 n, vec3 dir) {
     if (uShadowStrength[i] <= 0.0) return 0.0;
     vec4 p = uLightViewProj[i] * vec4(vWorld, 1.0);
     vec3 q = p.xyz / p.w * 0.5 + 0.5;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 0.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, dir)));
-    // Taps half a texel apart, each a filtered comparison of 2x2 texels: a
-    // soft edge about two texels wide.
+    // Taps one texel apart (half a texel either side), each a filtered
+    // comparison of 2x2 texels: a soft edge about two texels wide.
     vec2 texel = 0.5 / vec2(textureSize(uShadowMap[0], 0));
     float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) {
-            vec3 c = vec3(q.xy + vec2(x, y) * texel, q.z - bias);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            vec3 c = vec3(q.xy + (vec2(x, y) * 2.0 - 1.0) * texel, q.z - bias);
             lit += i == 0 ? texture(uShadowMap[0], c) : texture(uShadowMap[1], c);
         }
-    return uShadowStrength[i] * (1.0 - lit / 9.0);
+    return uShadowStrength[i] * (1.0 - lit / 4.0);
 }
 // The ambient-occlusion stand-in: ambient light is cut where something lies
 // with its top 0.15 to 3 units above the fragment (the top-down depth map), over
@@ -709,7 +709,11 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     const Vec3 lightDir[2] = {light.sunDir, light.moonDir};
     for (int i = 0; i < 2; ++i) {
         const Light* l = shadowing[i];
-        shadowStrength_[i] = l && l->shadows != LightShadows::None && l->intensity > 0.f
+        // A light at or below the horizon shines only on faces turned away
+        // from the sky: the ground and the tops its shadows would fall on get
+        // none of it, so it casts none (at noon the moon, at night the sun).
+        const bool aboveHorizon = lightDir[i].y < 0.f;
+        shadowStrength_[i] = l && l->shadows != LightShadows::None && l->intensity > 0.f && aboveHorizon
                                  ? std::clamp(l->shadowStrength, 0.f, 1.f)
                                  : 0.f;
         // A camera's picture in the UI is small: no shadows there.
