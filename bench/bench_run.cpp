@@ -100,8 +100,12 @@ double Percentile(std::vector<double> v, double q) {
 
 int main() {
     engine::Log::SetStderr(false);
-    // BENCH_ALLOC_SITES: print the call stacks of the steady frames' allocations.
+    // BENCH_ALLOC_SITES: print the call stacks of the steady frames' allocations;
+    // BENCH_ALLOC_SITES_FROM=S: only of those from S seconds on (what recurs,
+    // once the biomes and prefabs have all been seen).
     const bool recordSites = std::getenv("BENCH_ALLOC_SITES") != nullptr;
+    const char* sitesFromEnv = std::getenv("BENCH_ALLOC_SITES_FROM");
+    const int sitesFrom = std::max(kWarmUpFrames, sitesFromEnv ? std::atoi(sitesFromEnv) * 120 : 0);
     if (recordSites) {
         void* frames[4];
         backtrace(frames, 4);  // loads the unwinder before anything is recorded
@@ -151,6 +155,11 @@ int main() {
     micros.reserve(kFrames);
     long long steadyAllocs = 0;
     int framesWithAllocs = 0;
+    // The last 200 s: every biome, pool and the fight have been seen once, so
+    // what allocates there recurs rather than happening a first time.
+    constexpr int kLateFrame = 400 * 120;
+    long long lateAllocs = 0;
+    int lateFrames = 0, lateFramesWithAllocs = 0;
     long rssBefore = 0;
     bool poolsStaged = false;
     int playingFrames = 0;
@@ -211,7 +220,7 @@ int main() {
         const long long usesBefore = uses();
         const int coinsBefore = roadCoins();
         const long long allocsBefore = gAllocs.load(std::memory_order_relaxed);
-        gRecordSites.store(recordSites && frame >= kWarmUpFrames, std::memory_order_relaxed);
+        gRecordSites.store(recordSites && frame >= sitesFrom, std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         w.Step(kDt);
         const auto end = std::chrono::steady_clock::now();
@@ -221,6 +230,11 @@ int main() {
         const long long allocs = gAllocs.load(std::memory_order_relaxed) - allocsBefore;
         steadyAllocs += allocs;
         framesWithAllocs += allocs > 0;
+        if (frame >= kLateFrame) {
+            lateAllocs += allocs;
+            ++lateFrames;
+            lateFramesWithAllocs += allocs > 0;
+        }
         const unsigned shownAfter = shownMask();
         if (shownAfter & ~shownBefore) {
             ++placedFrames;
@@ -251,6 +265,8 @@ int main() {
     std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (effects and runners made per use)\n",
                 static_cast<double>(steadyAllocs) / static_cast<double>(micros.size()), framesWithAllocs,
                 micros.size());
+    std::printf("  of them from 400 s on (everything seen once): %.4f per frame, %d frames of %d allocated\n",
+                lateFrames ? static_cast<double>(lateAllocs) / lateFrames : 0.0, lateFramesWithAllocs, lateFrames);
     std::printf("road coins collected in the steady state: %d frames, %.3f allocations per such frame\n", coinFrames,
                 coinFrames ? static_cast<double>(coinFrameAllocs) / coinFrames : 0.0);
     const size_t pickupObjectsAfter = w.FindObjectsOfType<game::PickupItem>(true).size();

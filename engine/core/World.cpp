@@ -86,6 +86,34 @@ GameObject* World::NewObject(Transform* parent) {
     return raw;
 }
 
+// The build in progress draws from `from` (or from nothing); the outer
+// build's storage is its again when this one ends, however it ends.
+struct World::ReuseScope {
+    ReuseScope(World& world, FreeCopy* from) : w(world), outer(world.reuse_), outerNext(world.reuseNext_) {
+        w.reuse_ = from;
+        w.reuseNext_ = 0;
+    }
+    ~ReuseScope() {
+        w.reuse_ = outer;
+        w.reuseNext_ = outerNext;
+    }
+    ReuseScope(const ReuseScope&) = delete;
+    ReuseScope& operator=(const ReuseScope&) = delete;
+    World& w;
+    FreeCopy* outer;
+    size_t outerNext;
+};
+
+// What a build left of its kept storage: the objects are freed; the component
+// memory serves a caller that adds a component to the new copy right away (an
+// effect's curve) until the end of the frame.
+void World::ReleaseLeftovers(FreeCopy& kept) {
+    kept.objects.clear();
+    for (auto& block : kept.blocks)
+        if (looseBlocks_.size() < looseBlocks_.capacity()) looseBlocks_.push_back(std::move(block));
+    kept.blocks.clear();
+}
+
 GameObject* World::Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent,
                                bool worldPositionStays) {
     const Pose pose{position, rotation, parent && !worldPositionStays};
@@ -108,17 +136,7 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
         it->second.pop_back();
         reusing = true;
     }
-    struct ReuseScope {
-        World& w;
-        FreeCopy* outer;
-        size_t outerNext;
-        ~ReuseScope() {
-            w.reuse_ = outer;
-            w.reuseNext_ = outerNext;
-        }
-    } scope{*this, reuse_, reuseNext_};
-    reuse_ = reusing ? &kept : nullptr;
-    reuseNext_ = 0;
+    const ReuseScope scope(*this, reusing ? &kept : nullptr);
     GameObject* root = NewObject(parent);
     root->name_.assign(prefab.name).append("(Clone)");
     root->copyOf_ = &prefab;
@@ -126,12 +144,7 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
     if (prefab.build) prefab.build(*root);
     reuse_ = nullptr;
     if (reusing) {
-        kept.objects.clear();
-        // A caller that adds a component to the new copy right away (an effect's
-        // curve) takes what the build left, until the end of the frame.
-        for (auto& block : kept.blocks)
-            if (looseBlocks_.size() < looseBlocks_.capacity()) looseBlocks_.push_back(std::move(block));
-        kept.blocks.clear();
+        ReleaseLeftovers(kept);
         if (spareCopies_.size() < spareCopies_.capacity()) spareCopies_.push_back(std::move(kept));
     }
     // Placed before it wakes: Awake and OnEnable see the pose it was given.
@@ -180,7 +193,13 @@ size_t World::freeCopyCount(const Prefab& prefab) const {
 
 void World::ClearFreeLists() {
     freeLists_.clear();
+    sceneKept_.clear();
     looseBlocks_.clear();
+}
+
+bool World::sceneStorageKept(const std::string& name) const {
+    auto it = sceneKept_.find(name);
+    return it != sceneKept_.end() && !it->second.objects.empty();
 }
 
 void* World::TakeReusedStorage(const std::type_info& type) {
@@ -511,6 +530,12 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::FreeDead() {
     if (deadObjects_.empty()) return;
+    // The root objects of a scene being unloaded (copies aside: they go to
+    // their prefab's list) lend their storage to its next load.
+    if (sceneKeep_.into)
+        for (GameObject* g : deadObjects_)
+            if (g->sceneId_ == sceneKeep_.sceneId && !g->copyOf_ && !g->keptIn_ && !g->transform_->parent_)
+                MarkKept(*g, *sceneKeep_.into);
     for (GameObject* g : deadObjects_) g->sceneId_ = -2;
     KeepFreeCopies();
     // Break links between dead objects before freeing them.
@@ -892,14 +917,26 @@ int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBu
     int prevBuilding = buildingSceneId_;
     buildingSceneId_ = id;
     PushBuild();
-    try {
-        if (builder) builder(*this);
-    } catch (const std::exception& e) {
-        Log::Error("scene '" + name + "' failed to build: " + e.what());
-        buildStack_.pop_back();
-        buildingSceneId_ = prevBuilding;
-        throw;
+    // The storage kept from this scene's last unload serves its objects and
+    // components in the order they are made; what the build does not take
+    // is freed (components: at the end of the frame).
+    FreeCopy kept;
+    if (auto it = sceneKept_.find(name); it != sceneKept_.end()) {
+        kept = std::move(it->second);
+        it->second = FreeCopy{};
     }
+    {
+        const ReuseScope scope(*this, &kept);
+        try {
+            if (builder) builder(*this);
+        } catch (const std::exception& e) {
+            Log::Error("scene '" + name + "' failed to build: " + e.what());
+            buildStack_.pop_back();
+            buildingSceneId_ = prevBuilding;
+            throw;
+        }
+    }
+    ReleaseLeftovers(kept);
     BuildRecord rec = std::move(buildStack_.back());
     buildStack_.pop_back();
     buildingSceneId_ = prevBuilding;
@@ -957,8 +994,18 @@ void World::ApplySceneOps() {
             const SceneRecord* rec = sceneRecord(op.sceneId);
             if (rec && Trace::Enabled())
                 Trace::Emit("scene", Json{{"op", "unload"}, {"name", rec->name}, {"index", rec->buildIndex}});
-            if (rec && rec->loaded) ClearScene(op.sceneId);
+            if (rec && rec->loaded) {
+                // Its storage is kept unless this name already has some kept
+                // (or too many names have).
+                auto kept = sceneKept_.find(rec->name);
+                if (kept == sceneKept_.end() && sceneKept_.size() < kKeptScenes)
+                    kept = sceneKept_.emplace(rec->name, FreeCopy{}).first;
+                if (kept != sceneKept_.end() && kept->second.objects.empty() && kept->second.blocks.empty())
+                    sceneKeep_ = {op.sceneId, &kept->second};
+                ClearScene(op.sceneId);
+            }
             FreeDead();
+            sceneKeep_ = {};
         } else {
             const SceneRegistry::Entry* e =
                 op.buildIndex >= 0 ? SceneRegistry::ByIndex(op.buildIndex) : SceneRegistry::ByName(op.name);

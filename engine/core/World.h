@@ -77,6 +77,11 @@ public:
     // built and woken as a new one. A scene load empties every list.
     static constexpr size_t kFreeCopiesPerPrefab = 32;
     size_t freeCopyCount(const Prefab& prefab) const;
+    // The same for scenes loaded additively: an unloaded scene's objects and
+    // components wait for its next additive load (one copy per scene name, at
+    // most kKeptScenes names), which takes them as a prefab copy does.
+    static constexpr size_t kKeptScenes = 8;
+    bool sceneStorageKept(const std::string& name) const;
     void ClearFreeLists();
     // Memory of a kept component of exactly this type for the copy being
     // built, its life block handed to the object constructed there; else null.
@@ -223,6 +228,8 @@ private:
         bool local;
     };
     GameObject* InstantiateCopy(const Prefab& prefab, Transform* parent, const Pose* pose);
+    struct ReuseScope;
+    void ReleaseLeftovers(FreeCopy& kept);
     GameObject* NewObject(Transform* parent);
     void PushBuild();
     void RecycleBuild(BuildRecord& rec);
@@ -269,6 +276,11 @@ private:
     std::unordered_map<const Prefab*, std::vector<FreeCopy>> freeLists_;
     std::vector<FreeCopy> spareCopies_;  // emptied lists' containers, capacity kept
     std::vector<FreeCopy::Block> looseBlocks_;  // left by this frame's reuse builds
+    std::unordered_map<std::string, FreeCopy> sceneKept_;  // by scene name
+    struct SceneKeep {
+        int sceneId = -1;
+        FreeCopy* into = nullptr;
+    } sceneKeep_;                        // the scene being unloaded whose objects FreeDead keeps
     FreeCopy* reuse_ = nullptr;          // the copy whose storage the build in progress draws from
     size_t reuseNext_ = 0;               // its next object
 };

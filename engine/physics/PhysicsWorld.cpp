@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/core/GameObject.h"
@@ -224,6 +225,7 @@ PhysicsWorld::PhysicsWorld(World&) : impl_(std::make_unique<Impl>()) {
     impl_->entering.reserve(64);
     impl_->manifolds.reserve(8);
     impl_->queryStack.reserve(128);
+    bodies_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -236,15 +238,38 @@ PhysicsWorld::~PhysicsWorld() {
     colliders_.clear();
 }
 
+std::vector<std::pair<const GameObject*, int>>::const_iterator PhysicsWorld::FindBody(const GameObject* go) const {
+    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), go,
+                               [](const std::pair<const GameObject*, int>& e, const GameObject* k) {
+                                   return std::less<const GameObject*>()(e.first, k);
+                               });
+    return it != bodies_.end() && it->first == go ? it : bodies_.end();
+}
+
+void PhysicsWorld::AddBody(const GameObject& go) {
+    auto it = FindBody(&go);
+    if (it != bodies_.end()) {
+        ++bodies_[static_cast<size_t>(it - bodies_.begin())].second;
+        return;
+    }
+    auto at = std::lower_bound(bodies_.begin(), bodies_.end(), &go,
+                               [](const std::pair<const GameObject*, int>& e, const GameObject* k) {
+                                   return std::less<const GameObject*>()(e.first, k);
+                               });
+    bodies_.insert(at, {&go, 1});
+}
+
 void PhysicsWorld::RemoveBody(const GameObject& go) {
-    auto it = bodies_.find(&go);
-    if (it != bodies_.end() && --it->second <= 0) bodies_.erase(it);
+    auto it = FindBody(&go);
+    if (it == bodies_.end()) return;
+    auto& entry = bodies_[static_cast<size_t>(it - bodies_.begin())];
+    if (--entry.second <= 0) bodies_.erase(it);
 }
 
 const GameObject* PhysicsWorld::BodyOwner(const Collider& c) const {
     if (bodies_.empty()) return nullptr;
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        if (bodies_.count(&t->gameObject())) return &t->gameObject();
+        if (FindBody(&t->gameObject()) != bodies_.end()) return &t->gameObject();
     return nullptr;
 }
 

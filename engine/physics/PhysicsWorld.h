@@ -8,7 +8,6 @@
 // Rigidbody. The static Physics queries run here too.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/System.h"
@@ -56,7 +55,7 @@ public:
     void Unregister(Collider& c);
     void MarkShapesDirty() { shapesDirty_ = true; }
     // Used by Rigidbody: objects carrying one (counted, an object may carry two).
-    void AddBody(const GameObject& go) { ++bodies_[&go]; }
+    void AddBody(const GameObject& go);
     void RemoveBody(const GameObject& go);
     // The nearest object at or above c's that carries a Rigidbody, or null.
     const GameObject* BodyOwner(const Collider& c) const;
@@ -73,7 +72,10 @@ private:
 
     std::unique_ptr<Impl> impl_;
     std::vector<Collider*> colliders_;
-    std::unordered_map<const GameObject*, int> bodies_;
+    // Sorted by object: a body added or removed in play moves entries, never
+    // allocates once the storage has grown to the most bodies seen.
+    std::vector<std::pair<const GameObject*, int>> bodies_;
+    std::vector<std::pair<const GameObject*, int>>::const_iterator FindBody(const GameObject* go) const;
     uint32_t nextSerial_ = 1;
     uint64_t syncedChangeCount_ = ~uint64_t{0};
     bool shapesDirty_ = true;

@@ -10,31 +10,63 @@
 
 namespace engine {
 
-Renderer::Renderer() : materials_{Material::Make()} {}
+Renderer::Renderer() = default;
+
+void Renderer::MakeDefaultIfPending() const {
+    if (!defaultPending_) return;
+    defaultPending_ = false;
+    one_ = Material::Make();
+}
+
+MaterialPtr& Renderer::Slot0() {
+    MakeDefaultIfPending();
+    if (slotCount_ > 1) return many_.front();
+    slotCount_ = 1;
+    return one_;
+}
+
+MaterialPtr Renderer::sharedMaterial() const {
+    MakeDefaultIfPending();
+    if (slotCount_ == 0) return nullptr;
+    return slotCount_ == 1 ? one_ : many_.front();
+}
+
+std::span<const MaterialPtr> Renderer::sharedMaterials() const {
+    MakeDefaultIfPending();
+    if (slotCount_ > 1) return many_;
+    return {&one_, slotCount_};
+}
 
 void Renderer::SetSharedMaterial(MaterialPtr m) {
-    if (materials_.empty()) materials_.resize(1);
-    materials_.front() = std::move(m);
+    defaultPending_ = false;
+    Slot0() = std::move(m);
     ownInstance_.reset();
 }
 
 void Renderer::SetSharedMaterials(std::vector<MaterialPtr> list) {
-    materials_ = std::move(list);
+    defaultPending_ = false;
+    slotCount_ = list.size();
+    if (slotCount_ > 1) {
+        many_ = std::move(list);
+        one_.reset();
+    } else {
+        one_ = slotCount_ == 1 ? std::move(list.front()) : nullptr;
+        many_.clear();
+    }
     ownInstance_.reset();
 }
 
 MaterialPtr Renderer::material() {
-    if (ownInstance_ && !materials_.empty() && materials_.front() == ownInstance_) return ownInstance_;
-    MaterialPtr shared = sharedMaterial();
-    ownInstance_ = shared ? shared->Clone() : Material::Make();
-    if (materials_.empty()) materials_.resize(1);
-    materials_.front() = ownInstance_;
+    MaterialPtr& slot = Slot0();
+    if (ownInstance_ && slot == ownInstance_) return ownInstance_;
+    ownInstance_ = slot ? slot->Clone() : Material::Make();
+    slot = ownInstance_;
     return ownInstance_;
 }
 
 void Renderer::SetMaterial(MaterialPtr m) {
-    if (materials_.empty()) materials_.resize(1);
-    materials_.front() = m;
+    defaultPending_ = false;
+    Slot0() = m;
     ownInstance_ = std::move(m);
 }
 

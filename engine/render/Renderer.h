@@ -3,10 +3,14 @@
 // gives this renderer its own copy of slot 0 the first time it is asked for
 // (a fresh default material when the slot is empty), puts it in the slot and
 // keeps returning it; the copy is freed with the renderer. A new renderer
-// starts with one fresh default material in slot 0.
+// starts with one fresh default material in slot 0, made the first time a
+// slot is read (a renderer given its material at once never makes one).
+// One slot is kept inline, so a renderer with one material allocates nothing
+// of its own.
 //
 // Registered with the RenderSystem while enabled on an active object: the
 // desktop draws what RenderSystem::renderers() lists.
+#include <span>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -23,9 +27,9 @@ class Renderer : public Component {
 public:
     Renderer();
 
-    MaterialPtr sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
+    MaterialPtr sharedMaterial() const;
     void SetSharedMaterial(MaterialPtr m);
-    const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
+    std::span<const MaterialPtr> sharedMaterials() const;
     void SetSharedMaterials(std::vector<MaterialPtr> list);
 
     // This renderer's own instance of slot 0.
@@ -46,7 +50,15 @@ public:
     void OnDisable() override;
 
 private:
-    std::vector<MaterialPtr> materials_;
+    void MakeDefaultIfPending() const;
+    MaterialPtr& Slot0();
+
+    // Slot 0 while there is at most one slot (`slotCount_` 0 or 1); with more,
+    // every slot is in `many_`.
+    mutable MaterialPtr one_;
+    std::vector<MaterialPtr> many_;
+    size_t slotCount_ = 1;
+    mutable bool defaultPending_ = true;
     MaterialPtr ownInstance_;
 };
 

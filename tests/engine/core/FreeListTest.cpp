@@ -2,6 +2,7 @@
 // every way that can be observed, and handles to the old one stay empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,6 +238,64 @@ TEST_F(FreeListTest, ASceneLoadEmptiesTheLists) {
     ASSERT_EQ(world.freeCopyCount(*shot), 1u);
     world.LoadSceneNow("Range");
     EXPECT_EQ(world.freeCopyCount(*shot), 0u);
+    SceneRegistry::Clear();
+}
+
+
+// A scene loaded additively, unloaded and loaded again (the biomes): the second
+// build takes the first one's storage, and what it makes is new in every way a
+// game can see; a prefab copy in the scene still goes to its prefab's list.
+TEST_F(FreeListTest, AnAdditiveSceneLoadedAgainTakesItsStorageAsNewObjects) {
+    SceneRegistry::Register(71, "Yard", [this](World& w) {
+        GameObject* root = w.CreateGameObject("Yard");
+        root->AddComponent<Shot>()->speed = 3.f;
+        w.CreateGameObject("Post", &root->transform())->AddComponent<BoxCollider>();
+        Instantiate(shot);
+    });
+    auto find = [&](const char* name) {
+        GameObject* found = nullptr;
+        world.ForEachObject([&](GameObject& go) {
+            if (go.name() == name) found = &go;
+        });
+        return found;
+    };
+    SceneManager::LoadSceneAsync("Yard", LoadSceneMode::Additive);
+    Frames(1);
+    GameObject* yard = find("Yard");
+    ASSERT_NE(yard, nullptr);
+    Shot* s = yard->GetComponent<Shot>();
+    s->hits = 7;
+    yard->SetTag("Seen");
+    yard->transform().SetPosition(Vec3(5, 0, 0));
+    const Ref<Shot> old(*s);
+    const size_t colliders = world.GetSystem<PhysicsWorld>().colliderCount();
+
+    SceneManager::UnloadSceneAsync(SceneManager::GetSceneByName("Yard"));
+    Frames(1);
+    EXPECT_TRUE(world.sceneStorageKept("Yard"));
+    EXPECT_EQ(world.freeCopyCount(*shot), 1u) << "the copy in the scene is kept for its prefab";
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>().colliderCount(), colliders - 2);
+
+    log.clear();
+    SceneManager::LoadSceneAsync("Yard", LoadSceneMode::Additive);
+    Frames(1);
+    EXPECT_FALSE(world.sceneStorageKept("Yard"));
+    EXPECT_EQ(world.freeCopyCount(*shot), 0u);
+    GameObject* again = find("Yard");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, yard) << "the kept object is reused";
+    EXPECT_FALSE(old) << "a handle to the unloaded scene's component stays empty";
+    Shot* t = again->GetComponent<Shot>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->hits, 0);
+    EXPECT_EQ(t->speed, 3.f);
+    EXPECT_EQ(again->tag(), "Untagged");
+    EXPECT_EQ(again->transform().position(), Vec3(0.f));
+    EXPECT_EQ(again->sceneId(), SceneManager::GetSceneByName("Yard").handle());
+    ASSERT_EQ(again->transform().childCount(), 1);
+    EXPECT_EQ(again->transform().GetChild(0)->gameObject().name(), "Post");
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>().colliderCount(), colliders);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Awake 0"), 2) << "the scene's and the copy's shots wake anew";
     SceneRegistry::Clear();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
@@ -106,3 +108,42 @@ TEST(MaterialTest, StandardPropertiesAndNamedOnes) {
 }
 
 }  // namespace
+
+// Slot storage: a renderer never given a material reads its own default one
+// (not shared with another renderer); lists of zero, one and several slots
+// read back as set, and slot 0 of a list is what material() copies.
+TEST(RendererSlots, DefaultsAreOwnAndListsReadBackAsSet) {
+    World world;
+    MeshRenderer* a = nullptr;
+    MeshRenderer* b = nullptr;
+    world.BuildScene("t", [&](World& w) {
+        a = w.CreateGameObject("A")->AddComponent<MeshRenderer>();
+        b = w.CreateGameObject("B")->AddComponent<MeshRenderer>();
+    });
+    ASSERT_NE(a->sharedMaterial(), nullptr);
+    EXPECT_EQ(a->sharedMaterial()->name(), "Default-Material");
+    EXPECT_EQ(a->sharedMaterial(), a->sharedMaterial()) << "made once";
+    EXPECT_NE(a->sharedMaterial(), b->sharedMaterial()) << "each renderer has its own default";
+    ASSERT_EQ(b->sharedMaterials().size(), 1u);
+    EXPECT_EQ(b->sharedMaterials()[0], b->sharedMaterial());
+
+    const auto red = Material::Make(Material::kStandardShader, "Red");
+    const auto blue = Material::Make(Material::kStandardShader, "Blue");
+    for (const std::vector<MaterialPtr>& list : {std::vector<MaterialPtr>{}, std::vector<MaterialPtr>{red},
+                                                 std::vector<MaterialPtr>{red, blue, red}}) {
+        SCOPED_TRACE(list.size());
+        a->SetSharedMaterials(list);
+        const auto got = a->sharedMaterials();
+        ASSERT_EQ(got.size(), list.size());
+        for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(got[i], list[i]);
+        EXPECT_EQ(a->sharedMaterial(), list.empty() ? nullptr : list.front());
+        const MaterialPtr own = a->material();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->name(), list.empty() ? "Default-Material" : "Red (Instance)");
+        EXPECT_EQ(a->sharedMaterials().size(), std::max<size_t>(1, list.size())) << "material() fills slot 0";
+        EXPECT_EQ(a->sharedMaterials()[0], own);
+        if (list.size() > 1) {
+            EXPECT_EQ(a->sharedMaterials()[1], blue);
+        }
+    }
+}
