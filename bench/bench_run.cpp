@@ -271,7 +271,7 @@ int main() {
                 coinFrames ? static_cast<double>(coinFrameAllocs) / coinFrames : 0.0);
     const size_t pickupObjectsAfter = w.FindObjectsOfType<game::PickupItem>(true).size();
     std::printf("pickups: %zu pooled objects at the start, %zu at the end; %d frames placed one (%.1f allocations "
-                "each: the grow effect and the log line), %d frames only swept one away (%.3f allocations each)\n",
+                "each: the grow effect), %d frames only swept one away (%.3f allocations each)\n",
                 pickupObjects, pickupObjectsAfter, placedFrames,
                 placedFrames ? static_cast<double>(placedFrameAllocs) / placedFrames : 0.0, hiddenOnlyFrames,
                 hiddenOnlyFrames ? static_cast<double>(hiddenOnlyAllocs) / hiddenOnlyFrames : 0.0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <utility>
 
 namespace engine {
@@ -50,6 +51,21 @@ void Log::Write(LogLevel level, std::string_view text) {
                     sinks.end());
         dirty = false;
     }
+}
+
+void Log::Joined(LogLevel level, std::initializer_list<std::string_view> pieces) {
+    thread_local std::string buffer;
+    thread_local bool inUse = false;
+    // A sink that logs while the buffer holds the line being written gets a
+    // string of its own.
+    std::string own;
+    std::string& line = inUse ? own : buffer;
+    const bool outer = !inUse;
+    inUse = true;
+    line.clear();
+    for (std::string_view piece : pieces) line.append(piece);
+    Write(level, line);
+    if (outer) inUse = false;
 }
 
 int Log::AddSink(Sink sink) {

@@ -2,6 +2,7 @@
 // Developer log: three levels, written to stderr and to every attached sink
 // (the headless trace, test captures). Never shown to players.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
+    // A line joined from pieces in a buffer each thread keeps between lines:
+    // a line logged again and again in play allocates nothing once the
+    // buffer has grown to it.
+    static void Joined(LogLevel level, std::initializer_list<std::string_view> pieces);
 
     // Returns an id for RemoveSink.
     static int AddSink(Sink sink);

@@ -133,7 +133,8 @@ bool ItemManager::PlaceItem(size_t i) {
         // origin, far behind the run, where the next sweep hides it.
         if (engine::GameObject* platform = ufo->activePlatforms[static_cast<size_t>(index)].get())
             place = platform->transform().position() + engine::Vec3(0.f, kAbovePlatform, 0.f);
-        engine::Log::Info(item->gameObject().name() + ": on UFO platform " + std::to_string(index));
+        const std::string number = std::to_string(index);
+        engine::Log::Joined(engine::LogLevel::Info, {item->gameObject().name(), ": on UFO platform ", number});
     } else {
         const float runnerZ = player ? player->position().z : 0.f;
         const float x = engine::Random::Range(xMin, xMax);
@@ -141,11 +142,11 @@ bool ItemManager::PlaceItem(size_t i) {
         engine::RaycastHit hit;
         if (!engine::Physics::Raycast(engine::Vec3(x, kRayHeight, z), engine::Vec3(0.f, -1.f, 0.f), kRayLength,
                                       &hit)) {
-            engine::Log::Info(item->gameObject().name() + " RAYCAST MISS — no surface below");
+            engine::Log::Joined(engine::LogLevel::Info, {item->gameObject().name(), " RAYCAST MISS — no surface below"});
             return false;
         }
         place = hit.point + engine::Vec3(0.f, kAboveGround, 0.f);
-        engine::Log::Info(item->gameObject().name() + ": on the ground");
+        engine::Log::Joined(engine::LogLevel::Info, {item->gameObject().name(), ": on the ground"});
     }
     item->SetPosition(place);
     item->gameObject().SetActive(true);
