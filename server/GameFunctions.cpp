@@ -198,19 +198,22 @@ FunctionReply GameFunctions::Call(const std::string& region, const std::string& 
                                     "The function must be called while authenticated.");
     const Json empty = Json::object();
     const Json& p = payload && payload->is_object() ? *payload : empty;
+    // Inside a transaction opened by the caller, the caller writes the
+    // leaderboard document before its own commit.
+    const bool outermost = !store_.db().InTransaction();
     try {
-        // Inside a transaction opened by the caller, the caller writes the
-        // leaderboard document before its own commit.
-        const bool outermost = !store_.db().InTransaction();
         Database::Transaction tx(store_.db(), !it->second.readsOnly);
         FunctionReply reply = (this->*(it->second.handler))(uid.value_or(""), p);
         if (reply.commit) {
-            if (outermost) WriteLeaderboardIfStale();
+            if (outermost && !it->second.readsOnly) WriteLeaderboardIfStale();
             tx.Commit();
+        } else if (outermost) {
+            boardStale_ = false;  // rolled back whole: the stored document matches the stored rows
         }
         return reply;
     } catch (const std::exception& e) {
         // The transaction rolled back: the store is as before the call.
+        if (outermost) boardStale_ = false;
         engine::Log::Error(std::string("Server function ") + name + " failed: " + e.what());
         return FunctionReply::Error(FunctionErrorCode::Internal, "INTERNAL");
     }

@@ -52,8 +52,9 @@ public:
     // again from the rows once, just before the outermost transaction
     // commits. Call() does that itself when it runs alone; whoever opens a
     // transaction around several calls (the shared process's writer) calls
-    // this before its COMMIT. A stale mark left by a call that rolled back
-    // only costs one rebuild that changes nothing.
+    // this before its COMMIT. A call that rolls back on its own clears the
+    // mark; in a group, a mark left by a call that rolled back to its
+    // savepoint only costs one rebuild that changes nothing.
     void WriteLeaderboardIfStale();
 
 private:
