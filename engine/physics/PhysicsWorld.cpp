@@ -238,38 +238,42 @@ PhysicsWorld::~PhysicsWorld() {
     colliders_.clear();
 }
 
-std::vector<std::pair<const GameObject*, int>>::const_iterator PhysicsWorld::FindBody(const GameObject* go) const {
-    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), go,
-                               [](const std::pair<const GameObject*, int>& e, const GameObject* k) {
-                                   return std::less<const GameObject*>()(e.first, k);
-                               });
-    return it != bodies_.end() && it->first == go ? it : bodies_.end();
+namespace {
+// Order of the body list: by object.
+struct BodyBefore {
+    bool operator()(const std::pair<const GameObject*, int>& e, const GameObject* k) const {
+        return std::less<const GameObject*>()(e.first, k);
+    }
+};
+}  // namespace
+
+// The first entry not before `go` (where it is, or would be inserted).
+std::vector<std::pair<const GameObject*, int>>::iterator PhysicsWorld::BodySlot(const GameObject* go) {
+    return std::lower_bound(bodies_.begin(), bodies_.end(), go, BodyBefore{});
+}
+
+bool PhysicsWorld::HasBody(const GameObject* go) const {
+    auto it = std::lower_bound(bodies_.cbegin(), bodies_.cend(), go, BodyBefore{});
+    return it != bodies_.cend() && it->first == go;
 }
 
 void PhysicsWorld::AddBody(const GameObject& go) {
-    auto it = FindBody(&go);
-    if (it != bodies_.end()) {
-        ++bodies_[static_cast<size_t>(it - bodies_.begin())].second;
-        return;
-    }
-    auto at = std::lower_bound(bodies_.begin(), bodies_.end(), &go,
-                               [](const std::pair<const GameObject*, int>& e, const GameObject* k) {
-                                   return std::less<const GameObject*>()(e.first, k);
-                               });
-    bodies_.insert(at, {&go, 1});
+    auto it = BodySlot(&go);
+    if (it != bodies_.end() && it->first == &go)
+        ++it->second;
+    else
+        bodies_.insert(it, {&go, 1});
 }
 
 void PhysicsWorld::RemoveBody(const GameObject& go) {
-    auto it = FindBody(&go);
-    if (it == bodies_.end()) return;
-    auto& entry = bodies_[static_cast<size_t>(it - bodies_.begin())];
-    if (--entry.second <= 0) bodies_.erase(it);
+    auto it = BodySlot(&go);
+    if (it != bodies_.end() && it->first == &go && --it->second <= 0) bodies_.erase(it);
 }
 
 const GameObject* PhysicsWorld::BodyOwner(const Collider& c) const {
     if (bodies_.empty()) return nullptr;
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        if (FindBody(&t->gameObject()) != bodies_.end()) return &t->gameObject();
+        if (HasBody(&t->gameObject())) return &t->gameObject();
     return nullptr;
 }
 

@@ -75,7 +75,8 @@ private:
     // Sorted by object: a body added or removed in play moves entries, never
     // allocates once the storage has grown to the most bodies seen.
     std::vector<std::pair<const GameObject*, int>> bodies_;
-    std::vector<std::pair<const GameObject*, int>>::const_iterator FindBody(const GameObject* go) const;
+    std::vector<std::pair<const GameObject*, int>>::iterator BodySlot(const GameObject* go);
+    bool HasBody(const GameObject* go) const;
     uint32_t nextSerial_ = 1;
     uint64_t syncedChangeCount_ = ~uint64_t{0};
     bool shapesDirty_ = true;
