@@ -262,7 +262,7 @@ int main() {
                 playingFrames);
     std::printf("frame time median: %.1f us (%.2f%% of 8.33 ms), p99: %.1f us\n", median, median / 8333.3 * 100.0,
                 p99);
-    std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (effects and runners made per use)\n",
+    std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (see engine/core/README.md)\n",
                 static_cast<double>(steadyAllocs) / static_cast<double>(micros.size()), framesWithAllocs,
                 micros.size());
     std::printf("  of them from 400 s on (everything seen once): %.4f per frame, %d frames of %d allocated\n",

@@ -195,6 +195,102 @@ void World::ClearFreeLists() {
     freeLists_.clear();
     sceneKept_.clear();
     looseBlocks_.clear();
+    prewarmCopies_.clear();
+    prewarmScenes_.clear();
+}
+
+void World::Prewarm(const PrefabPtr& prefab, size_t copies) {
+    if (!prefab || copies == 0) return;
+    if (!CanPrewarmNow()) {
+        prewarmCopies_.emplace_back(prefab, copies);
+        return;
+    }
+    PrewarmNow(*prefab, copies);
+}
+
+void World::PrewarmScene(const std::string& name) {
+    if (!CanPrewarmNow()) {
+        prewarmScenes_.push_back(name);
+        return;
+    }
+    PrewarmSceneNow(name);
+}
+
+void World::RunPrewarms() {
+    if (!CanPrewarmNow() || (prewarmCopies_.empty() && prewarmScenes_.empty())) return;
+    // Taken first: a builder may ask for more, which then runs at once.
+    auto copies = std::move(prewarmCopies_);
+    auto scenes = std::move(prewarmScenes_);
+    prewarmCopies_.clear();
+    prewarmScenes_.clear();
+    // Scenes first: a copy made in a scene leaves its storage to its prefab's
+    // list, which the copies asked for then top up.
+    for (const std::string& name : scenes) PrewarmSceneNow(name);
+    for (const auto& [prefab, count] : copies) PrewarmNow(*prefab, count);
+}
+
+// Copies built as Instantiate builds them, never woken, and destroyed at once:
+// KeepFreeCopies gives their storage to the prefab's list, as for any copy.
+void World::PrewarmNow(const Prefab& prefab, size_t copies) {
+    const size_t want = std::min(copies, kFreeCopiesPerPrefab);
+    for (size_t have = freeCopyCount(prefab); have < want; ++have) {
+        PushBuild();
+        GameObject* root = nullptr;
+        {
+            const ReuseScope scope(*this, nullptr);
+            root = NewObject(nullptr);
+            root->name_.assign(prefab.name).append("(Clone)");
+            root->copyOf_ = &prefab;
+            if (prefab.build) prefab.build(*root);
+        }
+        BuildRecord rec = std::move(buildStack_.back());
+        buildStack_.pop_back();
+        DestroyNow(*root);
+        FreeDead();
+        RecycleBuild(rec);
+        if (freeCopyCount(prefab) <= have) break;  // the list took nothing: it is full or the copy is not reusable
+    }
+}
+
+// The scene built as its additive load builds it, never woken, and unloaded
+// at once into its kept storage (copies inside it go to their prefab's list).
+void World::PrewarmSceneNow(const std::string& name) {
+    if (sceneStorageKept(name)) return;
+    const SceneRegistry::Entry* e = SceneRegistry::ByName(name);
+    if (!e) {
+        Log::Warning("no scene named '" + name + "' to prepare");
+        return;
+    }
+    auto kept = sceneKept_.find(name);
+    if (kept == sceneKept_.end()) {
+        if (sceneKept_.size() >= kKeptScenes) return;
+        kept = sceneKept_.emplace(name, FreeCopy{}).first;
+    }
+    if (!kept->second.objects.empty() || !kept->second.blocks.empty()) return;
+    const int id = nextSceneId_++;
+    scenes_.push_back({id, name, e->buildIndex, true});
+    const int prevBuilding = buildingSceneId_;
+    buildingSceneId_ = id;
+    PushBuild();
+    bool built = true;
+    {
+        const ReuseScope scope(*this, nullptr);
+        try {
+            if (e->builder) e->builder(*this);
+        } catch (const std::exception& ex) {
+            Log::Error("scene '" + name + "' failed to build: " + ex.what());
+            built = false;
+        }
+    }
+    BuildRecord rec = std::move(buildStack_.back());
+    buildStack_.pop_back();
+    buildingSceneId_ = prevBuilding;
+    if (built) sceneKeep_ = {id, &kept->second};
+    ClearScene(id);
+    FreeDead();
+    sceneKeep_ = {};
+    std::erase_if(scenes_, [id](const SceneRecord& s) { return s.id == id; });
+    RecycleBuild(rec);
 }
 
 bool World::sceneStorageKept(const std::string& name) const {
@@ -567,6 +663,7 @@ void World::FlushDestroys() {
     }
     destroyQueue_.clear();
     FreeDead();
+    RunPrewarms();
 }
 
 void World::DontDestroyOnLoad(GameObject* obj) {
@@ -937,12 +1034,16 @@ int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBu
         }
     }
     ReleaseLeftovers(kept);
+    // The emptied lists go back with their capacity for the next unload.
+    if (auto it = sceneKept_.find(name); it != sceneKept_.end() && it->second.objects.empty() && it->second.blocks.empty())
+        it->second = std::move(kept);
     BuildRecord rec = std::move(buildStack_.back());
     buildStack_.pop_back();
     buildingSceneId_ = prevBuilding;
     if (activeSceneId_ < 0) activeSceneId_ = id;
     FinishBuild(rec);
     RecycleBuild(rec);
+    RunPrewarms();
     return id;
 }
 

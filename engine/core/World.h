@@ -20,6 +20,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -83,6 +84,15 @@ public:
     static constexpr size_t kKeptScenes = 8;
     bool sceneStorageKept(const std::string& name) const;
     void ClearFreeLists();
+    // Makes that storage ready before play needs it, so that the first copies
+    // of a prefab (up to `copies`, at most kFreeCopiesPerPrefab) and the first
+    // additive load of a scene allocate nothing: the objects are built as a
+    // copy or the scene would be and freed at once into the lists above,
+    // never woken (no Awake, OnEnable or OnDestroy runs, nothing registers).
+    // Asked during a build or a destroy hook, it waits until that has
+    // finished; the next scene load forgets it with the lists.
+    void Prewarm(const PrefabPtr& prefab, size_t copies);
+    void PrewarmScene(const std::string& name);
     // Memory of a kept component of exactly this type for the copy being
     // built, its life block handed to the object constructed there; else null.
     void* TakeReusedStorage(const std::type_info& type);
@@ -247,6 +257,10 @@ private:
     int BuildSceneInto(const std::string& name, int buildIndex, const SceneBuilder& builder);
     void FinishBuild(BuildRecord& rec);
     void FreeDead();
+    bool CanPrewarmNow() const { return buildStack_.empty() && destroyDepth_ == 0; }
+    void RunPrewarms();
+    void PrewarmNow(const Prefab& prefab, size_t copies);
+    void PrewarmSceneNow(const std::string& name);
     void LoadEntryNow(const SceneRegistry::Entry& e);
 
     TimeState time_;
@@ -277,6 +291,8 @@ private:
     std::vector<FreeCopy> spareCopies_;  // emptied lists' containers, capacity kept
     std::vector<FreeCopy::Block> looseBlocks_;  // left by this frame's reuse builds
     std::unordered_map<std::string, FreeCopy> sceneKept_;  // by scene name
+    std::vector<std::pair<PrefabPtr, size_t>> prewarmCopies_;  // asked while they could not run
+    std::vector<std::string> prewarmScenes_;
     struct SceneKeep {
         int sceneId = -1;
         FreeCopy* into = nullptr;

@@ -102,7 +102,10 @@ engine::Routine BossManager::BossLoop() {
         GameManager* gm = GameManager::Instance();
         return gm && gm->CurrentState() == GameState::Playing;
     };
-    auto free = [self] { return self && self->canSpawnBoss; };
+    // By reference: `self` lives in this routine's frame, which outlasts every
+    // check of the wait (a stopped routine's waits are never checked), and a
+    // capture this small is kept without an allocation at each wait.
+    auto free = [&self] { return self && self->canSpawnBoss; };
     while (self) {
         co_await engine::Until(playing);
         co_await engine::Until(free);

@@ -66,11 +66,13 @@ void EffectUI::ActivateEffect(const std::string& effectName, float duration) {
         return;
     }
     ShowEntry(effects[index], true);
-    if (auto running = activeEffects.find(effectName); running != activeEffects.end()) {
+    // An entry stays once made: an effect shown again reuses it.
+    auto running = activeEffects.find(effectName);
+    if (running != activeEffects.end())
         engine::StopRoutine(running->second);
-        activeEffects.erase(running);
-    }
-    activeEffects[effectName] = engine::StartRoutine(*this, Countdown(engine::Ref<EffectUI>(this), index, duration));
+    else
+        running = activeEffects.emplace(effectName, engine::RoutineHandle{}).first;
+    running->second = engine::StartRoutine(*this, Countdown(engine::Ref<EffectUI>(this), index, duration));
 }
 
 engine::Routine EffectUI::Countdown(engine::Ref<EffectUI> self, size_t entry, float duration) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -26,11 +27,11 @@ bool IsPlaying() {
     return manager && manager->CurrentState() == GameState::Playing;
 }
 
-bool NamesHeart(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("heart") != std::string::npos;
+bool NamesHeart(std::string_view name) {
+    constexpr std::string_view kWord = "heart";
+    return std::search(name.begin(), name.end(), kWord.begin(), kWord.end(), [](char c, char w) {
+               return std::tolower(static_cast<unsigned char>(c)) == w;
+           }) != name.end();
 }
 
 engine::Operations::Json Position(const engine::Vec3& p) { return {p.x, p.y, p.z}; }

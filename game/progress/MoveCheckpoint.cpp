@@ -29,8 +29,9 @@ void MoveCheckpoint::setNewCheckPoint() {
     nextCheckpoint = static_cast<float>(points->GetNextCheckpoint(points->totalScore + kLookAhead));
     const engine::Vec3 at(0.f, 0.f, nextCheckpoint);
     transform().SetPosition(at);
-    engine::Log::Info("SET NEW CHECKPOINTS!!!(" + engine::Format::FormatF(at.x, 2) + ", " +
-                      engine::Format::FormatF(at.y, 2) + ", " + engine::Format::FormatF(at.z, 2) + ")");
+    engine::Log::Joined(engine::LogLevel::Info,
+                        {"SET NEW CHECKPOINTS!!!(", engine::Format::FormatF(at.x, 2), ", ", engine::Format::FormatF(at.y, 2),
+                         ", ", engine::Format::FormatF(at.z, 2), ")"});
     if (PlayerProgressUI* bar = PlayerProgressUI::Instance()) bar->updateTotalDistance();
 }
 

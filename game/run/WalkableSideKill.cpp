@@ -38,9 +38,15 @@ WalkableSideKill* OperationTarget() {
     return WalkableSideKill::Instace.get();
 }
 
+const std::string kPlayerHit = "WalkableSideKill.playerHit";
+const std::string kOnRestart = "WalkableSideKill.OnRestart";
+
 void RegisterOperations() {
     using engine::Operations;
-    Operations::Register("WalkableSideKill.playerHit", [](const Operations::Json& args, std::string* err) {
+    // Stateless calls, the same every time: a copy waking while they are
+    // registered (each obstacle copy does) has nothing to add.
+    if (Operations::Has(kPlayerHit) && Operations::Has(kOnRestart)) return;
+    Operations::Register(kPlayerHit, [](const Operations::Json& args, std::string* err) {
         if (!engine::ArgCount(args, 0, err)) return false;
         WalkableSideKill* target = OperationTarget();
         if (!target) {
@@ -50,7 +56,7 @@ void RegisterOperations() {
         target->playerHit();
         return true;
     });
-    Operations::Register("WalkableSideKill.OnRestart", [](const Operations::Json& args, std::string* err) {
+    Operations::Register(kOnRestart, [](const Operations::Json& args, std::string* err) {
         if (!engine::ArgCount(args, 0, err)) return false;
         WalkableSideKill* target = OperationTarget();
         if (!target) {
@@ -76,8 +82,8 @@ void WalkableSideKill::OnDestroy() {
     if (!registered_) return;
     registered_ = false;
     if (LiveCount() > 0 && --LiveCount() == 0) {
-        engine::Operations::Unregister("WalkableSideKill.playerHit");
-        engine::Operations::Unregister("WalkableSideKill.OnRestart");
+        engine::Operations::Unregister(kPlayerHit);
+        engine::Operations::Unregister(kOnRestart);
     }
 }
 

@@ -200,6 +200,7 @@ void buildBosses(GameSceneBuilder& b) {
         bat->missileTemplate = missile;
         bat->batMinionTemplate = BatMinionTemplate();
         bat->goalItemTemplate = chest;
+        b.world.Prewarm(bat->batMinionTemplate, BatBoss::kBatCount);  // one rain is alive at once
         scheduler->bosses.emplace_back(go);
     }
     {  // Slime: a wide green dome with dark eyes, sliding ahead of the runner.
@@ -223,6 +224,9 @@ void buildBosses(GameSceneBuilder& b) {
         slime->firePoint = &fire->transform();
         slime->slimeMinionTemplate = SlimeMinionTemplate();
         slime->goalItemTemplate = chest;
+        // Summons overlap: every one the list can hold.
+        b.world.Prewarm(slime->slimeMinionTemplate, engine::World::kFreeCopiesPerPrefab);
+        b.world.Prewarm(slime->laserTemplate, 2);
         scheduler->bosses.emplace_back(go);
     }
     {  // Rabbit: a tall white body with long pink-lined ears, leaping into the lane.
@@ -280,6 +284,7 @@ void buildBosses(GameSceneBuilder& b) {
         ufo->platformTemplate = Platform();
         ufo->missileTemplate = missile;
         ufo->goalItemTemplate = chest;
+        b.world.Prewarm(ufo->platformTemplate, UFOBoss::kMaxPlatforms);
         ufo->lavaFloor = lava;
         scheduler->bosses.emplace_back(go);
     }
@@ -291,7 +296,12 @@ void buildBosses(GameSceneBuilder& b) {
             saucer->build(go);
             go.AddComponent<UFOShooter>()->missileTemplate = missile;
         });
+        b.world.Prewarm(flying->flying_obs.front(), FlyingObstacles::kCopies);
     }
+    // The missiles of a boss's volleys and of the saucers that fire meanwhile,
+    // and the one chest a fight leaves.
+    b.world.Prewarm(missile, 8);
+    b.world.Prewarm(chest, 1);
     if (auto* lighting = b.world.FindObjectOfType<Kelmori::LightingManager>(true)) lighting->bossManager = scheduler;
 
     b.Require(runner != nullptr, "the player root (the bosses' player)");

@@ -113,6 +113,10 @@ void buildEffects(GameSceneBuilder& b) {
         {"Fly", Effect("Fly", 1.f, 0.5f, true)},
         {"SwordSwing", Effect("SwordSwing", 1.f, 0.4f, true)},
     };
+    // Storage for the copies alive at once: a wing landing's blast plays an
+    // explosion at every obstacle it clears; the others come a few at a time.
+    for (const ParticleEntry& entry : effects->particles)
+        b.world.Prewarm(entry.effectTemplate, entry.key == "Explosion" ? 12 : 2);
 }
 
 }  // namespace game

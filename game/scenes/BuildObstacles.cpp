@@ -87,6 +87,8 @@ engine::PrefabPtr Pebble(const std::string& name, engine::MaterialPtr paint) {
 
 engine::PrefabPtr Spread(const std::string& biome, engine::MaterialPtr a, engine::MaterialPtr b) {
     engine::PrefabPtr pebble = Pebble("Pebble" + biome, b);
+    // Two stones for each of the pool's two copies.
+    engine::World::current().Prewarm(pebble, 2 * ObstacleReuser::kCopiesPerTemplate);
     return engine::MakePrefab("Spread" + biome, [a, b, pebble](GameObject& root) {
         root.SetTag("Obstacle");
         HazardVolume(root, Vec3(0.f), Vec3(4.f, 1.f, 1.f));
@@ -343,6 +345,14 @@ void buildObstacles(GameSceneBuilder& b) {
         Vehicle("Car2", "Car2", 8.f, false, Car::Pickup, paintWhite, paintRed, parts),
     };
     b.Create("RandomExplosion", root)->AddComponent<RandomExplosion>();
+
+    // Storage for every copy the pools make (a biome change adds the new
+    // biome's copies while the old ones still run) and for the one harmless
+    // runner sent at a time.
+    for (const auto* list : {&ground->spread, &ground->jumpObstacle, &ground->slideObstacle, &ground->ShakeFallObstacles})
+        for (const engine::PrefabPtr& t : *list) b.world.Prewarm(t, ObstacleReuser::kCopiesPerTemplate);
+    for (const engine::PrefabPtr& t : running->R_obstalces) b.world.Prewarm(t, RunningObstacle::kCopies);
+    for (const engine::PrefabPtr& t : spawner->runnerTemplates) b.world.Prewarm(t, 1);
 
     auto* context = b.managers ? b.managers->GetComponent<RefHolder>() : nullptr;
     if (context) {

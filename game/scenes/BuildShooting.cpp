@@ -74,6 +74,7 @@ void buildShooting(GameSceneBuilder& b) {
     engine::GameObject* origin = b.Create("ShootOrigin", b.playerModelHolder ? b.playerModelHolder : b.playerRoot);
     context->shootOrigin = &origin->transform();
     context->bulletTemplate = BulletTemplate();
+    b.world.Prewarm(context->bulletTemplate, engine::World::kFreeCopiesPerPrefab);  // rapid fire keeps many in flight
     auto flight = engine::Material::Make(engine::Material::kStandardShader, "BulletFlight");
     flight->EnableKeyword("_EMISSION");
     flight->SetColor("_EmissionColor", engine::Color::white());

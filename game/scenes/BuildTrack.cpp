@@ -53,7 +53,10 @@ void buildTrack(GameSceneBuilder& b) {
     segmentGen->player = b.playerRoot;
 
     auto* themeLoader = b.Create("ThemeLoader", root)->AddComponent<ThemeLoader>();
-    for (const auto& name : BiomeSceneNames()) themeLoader->biomeSegments.push_back({name});
+    for (const auto& name : BiomeSceneNames()) {
+        themeLoader->biomeSegments.push_back({name});
+        b.world.PrewarmScene(name);  // its first load in a run builds into storage made now
+    }
     themeLoader->segmentGen = segmentGen;
 
     // The lighting is given the lights' angles as written: the moon's x lies

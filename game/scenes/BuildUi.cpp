@@ -638,6 +638,7 @@ void BuildPopups(Kit& kit, GameObject* canvas, UIManager& m, GameSceneBuilder& b
         label->color = colour::kText;
         label->raycastTarget = false;
     });
+    b.world.Prewarm(m.damageTextPrefab, 16);  // a number per hit, each shown for a while
 }
 
 }  // namespace

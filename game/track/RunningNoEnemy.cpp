@@ -34,7 +34,7 @@ void RunningNoEnemy::SendRunner() {
     const engine::Vec3 p = runner->transform().position();
     const engine::Vec3 at(p.x + engine::Random::Range(-xOffsetRange, xOffsetRange), kSpawnHeight, p.z + spawnDistance);
     currentObstacle = engine::Instantiate(source, at, glm::angleAxis(glm::radians(180.f), engine::Vec3(0.f, 1.f, 0.f)));
-    engine::Log::Info("RunningNoEnemy sent " + currentObstacle->name());
+    engine::Log::Joined(engine::LogLevel::Info, {"RunningNoEnemy sent ", currentObstacle->name()});
 }
 
 engine::Routine RunningNoEnemy::SpawnLoop(engine::Ref<RunningNoEnemy> self) {

@@ -299,4 +299,66 @@ TEST_F(FreeListTest, AnAdditiveSceneLoadedAgainTakesItsStorageAsNewObjects) {
     SceneRegistry::Clear();
 }
 
+// Storage made ready before play: nothing of it is ever seen (no hook runs, no
+// collider or listener registers, no object or scene is found), asked during a
+// build it waits for the build, and the first copies and the first additive
+// load take it as they take a destroyed copy's.
+TEST_F(FreeListTest, PreparedStorageIsNeverSeenAndServesTheFirstCopiesAndLoad) {
+    auto live = [&] {
+        int n = 0;
+        world.ForEachObject([&](GameObject&) { ++n; });
+        return n;
+    };
+    const int before = live();
+    const size_t colliders = world.GetSystem<PhysicsWorld>().colliderCount();
+    world.Prewarm(shot, 3);
+    world.Prewarm(shot, 2);
+    EXPECT_EQ(world.freeCopyCount(*shot), 3u);
+    world.Prewarm(shot, World::kFreeCopiesPerPrefab + 5);
+    EXPECT_EQ(world.freeCopyCount(*shot), World::kFreeCopiesPerPrefab) << "bounded as any list";
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(live(), before);
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>().colliderCount(), colliders);
+    EXPECT_EQ(world.FindWithTag("Trail"), nullptr);
+    hits.Invoke(1);
+
+    GameObject* first = Instantiate(shot);
+    EXPECT_EQ(world.freeCopyCount(*shot), World::kFreeCopiesPerPrefab - 1);
+    EXPECT_EQ(first->GetComponent<Shot>()->speed, 5.f);
+    EXPECT_EQ((std::vector<std::string>{"Awake 0", "OnEnable"}), log);
+    hits.Invoke(1);
+    EXPECT_EQ(first->GetComponent<Shot>()->heard, 1) << "a copy built on prepared storage listens once woken";
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>().colliderCount(), colliders + 1);
+
+    // Asked by a scene's builder: done once that build has finished, after
+    // the load has emptied the lists.
+    SceneRegistry::Register(72, "Range", [this](World& w) {
+        w.CreateGameObject("Stand");
+        w.Prewarm(shot, 2);
+        w.PrewarmScene("Yard");
+        w.PrewarmScene("Nowhere");
+    });
+    SceneRegistry::Register(73, "Yard", [this](World& w) {
+        w.CreateGameObject("Yard")->AddComponent<Shot>()->speed = 3.f;
+        Instantiate(shot);
+    });
+    log.clear();
+    world.LoadSceneNow("Range");
+    EXPECT_EQ(world.freeCopyCount(*shot), 2u) << "the scene's own copy among the two asked";
+    EXPECT_TRUE(world.sceneStorageKept("Yard"));
+    EXPECT_FALSE(SceneManager::GetSceneByName("Yard").IsValid()) << "a prepared scene is not loaded";
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    EXPECT_TRUE(log.empty()) << log.front();
+
+    SceneManager::LoadSceneAsync("Yard", LoadSceneMode::Additive);
+    Frames(1);
+    EXPECT_FALSE(world.sceneStorageKept("Yard"));
+    EXPECT_EQ(world.freeCopyCount(*shot), 1u) << "the scene's copy took one";
+    GameObject* yard = world.Find("Yard");
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(yard->GetComponent<Shot>()->speed, 3.f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Awake 0"), 2) << "the scene's and the copy's shots wake once";
+    SceneRegistry::Clear();
+}
+
 }  // namespace
