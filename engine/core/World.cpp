@@ -950,12 +950,17 @@ void World::RunInvokes() {
             continue;
         }
         if (inv.due > now + 1e-6) continue;
-        auto fn = inv.fn;
-        if (inv.rate > 0.f)
+        // Moved out for the call, not copied (a copy of a large capture
+        // allocates): the call may add entries and move the list, so a
+        // repeating one goes back to its entry by index afterwards.
+        std::function<void()> fn = std::move(inv.fn);
+        const bool repeats = inv.rate > 0.f;
+        if (repeats)
             inv.due += inv.rate;
         else
             inv.cancelled = true;
         if (fn) fn();
+        if (repeats) invokes_[i].fn = std::move(fn);
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const Invocation& i) { return i.cancelled; }),
                    invokes_.end());
@@ -1088,8 +1093,11 @@ void World::LoadSceneNow(const std::string& name) {
 
 void World::ApplySceneOps() {
     if (sceneOps_.empty()) return;
-    auto ops = std::move(sceneOps_);
-    sceneOps_.clear();
+    // Requests made while these apply wait for the next frame; both lists keep
+    // their capacity from one frame to the next.
+    std::vector<PendingSceneOp>& ops = applyingSceneOps_;
+    ops.clear();  // left over only if a builder threw
+    ops.swap(sceneOps_);
     for (auto& op : ops) {
         if (op.kind == PendingSceneOp::Unload) {
             const SceneRecord* rec = sceneRecord(op.sceneId);
@@ -1128,6 +1136,7 @@ void World::ApplySceneOps() {
             if (op.op->completed) op.op->completed();
         }
     }
+    ops.clear();
 }
 
 // ------------------------------------------------------------ static faces --

@@ -279,6 +279,7 @@ private:
     std::unordered_map<std::type_index, size_t> systemIndex_;
     std::vector<SceneRecord> scenes_;
     std::vector<PendingSceneOp> sceneOps_;
+    std::vector<PendingSceneOp> applyingSceneOps_;  // the frame's requests while they apply
     int activeSceneId_ = -1;
     int nextSceneId_ = 1;
     int buildingSceneId_ = -1;

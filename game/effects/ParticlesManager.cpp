@@ -19,8 +19,13 @@ void ParticlesManager::Awake() {
 
     // A losing copy still builds its table; it goes with the copy.
     particleDict.clear();
+    curvedDict_.clear();
     for (auto& row : particles)
-        if (particleDict.find(row.key) == particleDict.end()) particleDict.emplace(row.key, row.effectTemplate);
+        if (particleDict.find(row.key) == particleDict.end()) {
+            particleDict.emplace(row.key, row.effectTemplate);
+            curvedDict_.emplace(row.key, Bent{row.effectTemplate.get(), row.curvedTemplate ? row.curvedTemplate
+                                                                                           : WithCurve(row.effectTemplate)});
+        }
 
     if (!taken) RegisterOperations();
 }
@@ -39,6 +44,14 @@ engine::PrefabPtr ParticlesManager::GetEffectTemplate(const std::string& key) co
     return it == particleDict.end() ? nullptr : it->second;
 }
 
+engine::PrefabPtr ParticlesManager::WithCurve(const engine::PrefabPtr& effect) {
+    if (!effect) return nullptr;
+    return engine::MakePrefab(effect->name, [effect](engine::GameObject& root) {
+        if (effect->build) effect->build(root);
+        root.AddComponent<ParticleCurver>();
+    });
+}
+
 float ParticlesManager::LifetimeOf(const engine::GameObject& copy, float fallback) {
     const auto* system = copy.GetComponent<engine::ParticleSystem>();
     if (!system) return fallback;
@@ -50,9 +63,15 @@ engine::GameObject* ParticlesManager::Spawn(const std::string& key, const engine
                                             const engine::Vec3* scale, bool curve, float fallback) {
     engine::PrefabPtr prefab = GetEffectTemplate(key);
     if (!prefab) return nullptr;
+    if (curve) {
+        // A template changed in the table after Awake gets its bent form here.
+        auto bent = curvedDict_.find(key);
+        if (bent == curvedDict_.end() || bent->second.from != prefab.get() || !bent->second.prefab)
+            bent = curvedDict_.insert_or_assign(key, Bent{prefab.get(), WithCurve(prefab)}).first;
+        prefab = bent->second.prefab;
+    }
     engine::GameObject* copy = engine::Instantiate(prefab, position, rotation, parent, true);
     if (!copy) return nullptr;
-    if (curve) copy->AddComponent<ParticleCurver>();
     if (scale) copy->transform().SetLocalScale(*scale);
     if (engine::Trace::Enabled()) {
         const engine::Vec3 s = copy->transform().localScale();

@@ -24,6 +24,9 @@ namespace game {
 struct ParticleEntry {
     std::string key;
     engine::PrefabPtr effectTemplate;
+    // The same with a ParticleCurver on its root, for the bent copies; made
+    // at Awake when unset (the scene data makes it to prepare its storage).
+    engine::PrefabPtr curvedTemplate = nullptr;
 };
 
 class ParticlesManager : public engine::Component {
@@ -53,6 +56,8 @@ public:
                                      engine::Transform* parent, bool isCurve);
     // The caller makes, places and destroys its own copy; null for a missing key.
     engine::PrefabPtr GetEffectTemplate(const std::string& key) const;
+    // `effect` built, then a ParticleCurver added to its root; the same name.
+    static engine::PrefabPtr WithCurve(const engine::PrefabPtr& effect);
 
     // Seconds a spawned copy lives: from its root particle system, else `fallback`.
     static float LifetimeOf(const engine::GameObject& copy, float fallback);
@@ -67,6 +72,13 @@ private:
 
     static engine::SingleInstance<ParticlesManager> instance_;
     bool registered_ = false;
+    // Bent copies are copies of their own template, so a reused copy of
+    // either kind finds the storage of the same components.
+    struct Bent {
+        const engine::Prefab* from;  // the template it bends
+        engine::PrefabPtr prefab;
+    };
+    std::unordered_map<std::string, Bent> curvedDict_;
 };
 
 }  // namespace game

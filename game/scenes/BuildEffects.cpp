@@ -115,8 +115,13 @@ void buildEffects(GameSceneBuilder& b) {
     };
     // Storage for the copies alive at once: a wing landing's blast plays an
     // explosion at every obstacle it clears; the others come a few at a time.
-    for (const ParticleEntry& entry : effects->particles)
-        b.world.Prewarm(entry.effectTemplate, entry.key == "Explosion" ? 12 : 2);
+    // Bent copies have a template of their own (its storage holds the curve).
+    for (ParticleEntry& entry : effects->particles) {
+        entry.curvedTemplate = ParticlesManager::WithCurve(entry.effectTemplate);
+        const size_t copies = entry.key == "Explosion" ? 12 : 2;
+        b.world.Prewarm(entry.effectTemplate, copies);
+        b.world.Prewarm(entry.curvedTemplate, copies);
+    }
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Waiting routines and delayed calls.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,6 +233,23 @@ TEST_F(RoutineTest, InvokeFiresOnInactiveHostAndCanBeCancelled) {
     Frames(2);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(cancelled, 0);
+}
+
+// The call is taken out of its entry while it runs: one that adds calls (the
+// list then moves) still fires at each period with its captured state.
+TEST_F(RoutineTest, ARepeatingInvokeThatAddsCallsKeepsFiringWithItsState) {
+    std::vector<size_t> seen;
+    int added = 0;
+    std::array<size_t, 8> tag{};  // too large for the function's own buffer
+    tag.back() = 40;
+    InvokeRepeating(*host, "Spawn", 0.f, 0.001f, [&, tag] {
+        seen.push_back(tag.back());
+        for (int i = 0; i < 20; ++i) Invoke(*host, "Child", 0.f, [&] { ++added; });
+    });
+    Frames(4);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.back(), 40u);
+    EXPECT_EQ(added, 60) << "each frame's additions fire the frame after";
 }
 
 TEST_F(RoutineTest, InvokeIsDroppedWhenHostDestroyed) {
