@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,14 @@ void HazardVolume(GameObject& root, const Vec3& center, const Vec3& size) {
 }
 
 // The variant holder with one child per look; `sizes` gives each variant's box.
-void Variants(GameObject& holder, const std::vector<Vec3>& sizes, const engine::MaterialPtr& a,
+// (A list, not a vector: a copy built from storage kept for reuse makes no new one.)
+void Variants(GameObject& holder, std::initializer_list<Vec3> sizes, const engine::MaterialPtr& a,
               const engine::MaterialPtr& b, const char* mesh = "Cube") {
-    for (size_t i = 0; i < sizes.size(); ++i)
-        Shape("Variant" + std::to_string(i), holder, mesh, Vec3(0.f, sizes[i].y * 0.5f - 0.5f, 0.f), sizes[i],
-              i % 2 ? b : a);
+    size_t i = 0;
+    for (const Vec3& size : sizes) {
+        Shape("Variant" + std::to_string(i), holder, mesh, Vec3(0.f, size.y * 0.5f - 0.5f, 0.f), size, i % 2 ? b : a);
+        ++i;
+    }
 }
 
 GameObject& Holder(GameObject& root) { return *engine::CreateGameObject("Model", &root.transform()); }
