@@ -6,8 +6,9 @@
 // The window's cases: args batching (0/1) and the sun's shadows (0/1).
 // Counters (milliseconds): median_ms and p99_ms per frame; for the window
 // also draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
-// per frame and allocs_per_draw (heap allocations inside Present: 0 in a
-// steady state).
+// per frame and allocs_per_draw (heap allocations inside Present: only the
+// text cache learning a text or glyph it has not seen, about 0.1 per frame as
+// the distance counter changes).
 // BM_DesktopPasses (args: shadows) profiles the frame by pass: every pass
 // waits for the driver to finish it, and the median milliseconds of each
 // (targets, clear, prepare, shadow, contact, opaque, sky, transparent, ui,

@@ -174,8 +174,15 @@ void UiRenderer::Draw(World& world, int width, int height, double timeSeconds) {
         for (Canvas* c : ui->canvases())
             if (c->isActiveAndEnabled() && c->isRootCanvas() && c->renderMode != RenderMode::WorldSpace)
                 order_.push_back(c);
-        std::stable_sort(order_.begin(), order_.end(),
-                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        // Stable, as the canvases' order decides ties; an insertion sort of
+        // the few root canvases needs no buffer (a stable sort allocates one
+        // every frame).
+        for (size_t i = 1; i < order_.size(); ++i) {
+            Canvas* c = order_[i];
+            size_t j = i;
+            for (; j > 0 && c->sortingOrder < order_[j - 1]->sortingOrder; --j) order_[j] = order_[j - 1];
+            order_[j] = c;
+        }
         Gather();
         Flush(width, height);
     }
