@@ -137,9 +137,7 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
         reusing = true;
     }
     const ReuseScope scope(*this, reusing ? &kept : nullptr);
-    GameObject* root = NewObject(parent);
-    root->name_.assign(prefab.name).append("(Clone)");
-    root->copyOf_ = &prefab;
+    GameObject* root = NewCopyRoot(prefab, parent);
     if (parent) root->sceneId_ = parent->gameObject().sceneId_;
     if (prefab.build) prefab.build(*root);
     reuse_ = nullptr;
@@ -166,6 +164,14 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
         FinishBuild(rec);
     }
     RecycleBuild(rec);
+    return root;
+}
+
+// A copy's root, in the storage the build in progress draws from.
+GameObject* World::NewCopyRoot(const Prefab& prefab, Transform* parent) {
+    GameObject* root = NewObject(parent);
+    root->name_.assign(prefab.name).append("(Clone)");
+    root->copyOf_ = &prefab;
     return root;
 }
 
@@ -238,9 +244,7 @@ void World::PrewarmNow(const Prefab& prefab, size_t copies) {
         GameObject* root = nullptr;
         {
             const ReuseScope scope(*this, nullptr);
-            root = NewObject(nullptr);
-            root->name_.assign(prefab.name).append("(Clone)");
-            root->copyOf_ = &prefab;
+            root = NewCopyRoot(prefab, nullptr);
             if (prefab.build) prefab.build(*root);
         }
         BuildRecord rec = std::move(buildStack_.back());
@@ -261,36 +265,33 @@ void World::PrewarmSceneNow(const std::string& name) {
         Log::Warning("no scene named '" + name + "' to prepare");
         return;
     }
-    auto kept = sceneKept_.find(name);
-    if (kept == sceneKept_.end()) {
-        if (sceneKept_.size() >= kKeptScenes) return;
-        kept = sceneKept_.emplace(name, FreeCopy{}).first;
-    }
-    if (!kept->second.objects.empty() || !kept->second.blocks.empty()) return;
+    FreeCopy* into = SceneKeepFor(name);
+    if (!into) return;
     const int id = nextSceneId_++;
     scenes_.push_back({id, name, e->buildIndex, true});
-    const int prevBuilding = buildingSceneId_;
-    buildingSceneId_ = id;
-    PushBuild();
     bool built = true;
-    {
-        const ReuseScope scope(*this, nullptr);
-        try {
-            if (e->builder) e->builder(*this);
-        } catch (const std::exception& ex) {
-            Log::Error("scene '" + name + "' failed to build: " + ex.what());
-            built = false;
-        }
+    try {
+        BuildRecord rec = RunSceneBuilder(id, name, e->builder, nullptr);
+        RecycleBuild(rec);
+    } catch (const std::exception&) {
+        built = false;  // logged; what it made goes below, nothing kept
     }
-    BuildRecord rec = std::move(buildStack_.back());
-    buildStack_.pop_back();
-    buildingSceneId_ = prevBuilding;
-    if (built) sceneKeep_ = {id, &kept->second};
+    if (built) sceneKeep_ = {id, into};
     ClearScene(id);
     FreeDead();
     sceneKeep_ = {};
     std::erase_if(scenes_, [id](const SceneRecord& s) { return s.id == id; });
-    RecycleBuild(rec);
+}
+
+// The kept storage a scene of this name unloads into: its entry (made while
+// fewer than kKeptScenes names have one) when that holds nothing yet; else null.
+FreeCopy* World::SceneKeepFor(const std::string& name) {
+    auto kept = sceneKept_.find(name);
+    if (kept == sceneKept_.end()) {
+        if (sceneKept_.size() >= kKeptScenes) return nullptr;
+        kept = sceneKept_.emplace(name, FreeCopy{}).first;
+    }
+    return kept->second.empty() ? &kept->second : nullptr;
 }
 
 bool World::sceneStorageKept(const std::string& name) const {
@@ -1013,22 +1014,16 @@ void World::ClearScene(int sceneId) {
         if (s.id == sceneId) s.loaded = false;
 }
 
-int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBuilder& builder) {
-    int id = nextSceneId_++;
-    scenes_.push_back({id, name, buildIndex, true});
-    int prevBuilding = buildingSceneId_;
-    buildingSceneId_ = id;
+// Runs a scene's builder into scene `sceneId` (its record made), the objects
+// and components it makes drawing on `from`; returns what it made, not yet
+// woken. A builder that throws is logged and its exception goes on.
+World::BuildRecord World::RunSceneBuilder(int sceneId, const std::string& name, const SceneBuilder& builder,
+                                          FreeCopy* from) {
+    const int prevBuilding = buildingSceneId_;
+    buildingSceneId_ = sceneId;
     PushBuild();
-    // The storage kept from this scene's last unload serves its objects and
-    // components in the order they are made; what the build does not take
-    // is freed (components: at the end of the frame).
-    FreeCopy kept;
-    if (auto it = sceneKept_.find(name); it != sceneKept_.end()) {
-        kept = std::move(it->second);
-        it->second = FreeCopy{};
-    }
     {
-        const ReuseScope scope(*this, &kept);
+        const ReuseScope scope(*this, from);
         try {
             if (builder) builder(*this);
         } catch (const std::exception& e) {
@@ -1038,13 +1033,27 @@ int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBu
             throw;
         }
     }
-    ReleaseLeftovers(kept);
-    // The emptied lists go back with their capacity for the next unload.
-    if (auto it = sceneKept_.find(name); it != sceneKept_.end() && it->second.objects.empty() && it->second.blocks.empty())
-        it->second = std::move(kept);
     BuildRecord rec = std::move(buildStack_.back());
     buildStack_.pop_back();
     buildingSceneId_ = prevBuilding;
+    return rec;
+}
+
+int World::BuildSceneInto(const std::string& name, int buildIndex, const SceneBuilder& builder) {
+    int id = nextSceneId_++;
+    scenes_.push_back({id, name, buildIndex, true});
+    // The storage kept from this scene's last unload serves its objects and
+    // components in the order they are made; what the build does not take
+    // is freed (components: at the end of the frame).
+    FreeCopy kept;
+    if (auto it = sceneKept_.find(name); it != sceneKept_.end()) {
+        kept = std::move(it->second);
+        it->second = FreeCopy{};
+    }
+    BuildRecord rec = RunSceneBuilder(id, name, builder, &kept);
+    ReleaseLeftovers(kept);
+    // The emptied lists go back with their capacity for the next unload.
+    if (auto it = sceneKept_.find(name); it != sceneKept_.end() && it->second.empty()) it->second = std::move(kept);
     if (activeSceneId_ < 0) activeSceneId_ = id;
     FinishBuild(rec);
     RecycleBuild(rec);
@@ -1106,11 +1115,7 @@ void World::ApplySceneOps() {
             if (rec && rec->loaded) {
                 // Its storage is kept unless this name already has some kept
                 // (or too many names have).
-                auto kept = sceneKept_.find(rec->name);
-                if (kept == sceneKept_.end() && sceneKept_.size() < kKeptScenes)
-                    kept = sceneKept_.emplace(rec->name, FreeCopy{}).first;
-                if (kept != sceneKept_.end() && kept->second.objects.empty() && kept->second.blocks.empty())
-                    sceneKeep_ = {op.sceneId, &kept->second};
+                if (FreeCopy* into = SceneKeepFor(rec->name)) sceneKeep_ = {op.sceneId, into};
                 ClearScene(op.sceneId);
             }
             FreeDead();

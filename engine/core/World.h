@@ -46,6 +46,7 @@ struct FreeCopy {
     };
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<Block> blocks;
+    bool empty() const { return objects.empty() && blocks.empty(); }
 };
 
 class World {
@@ -238,6 +239,7 @@ private:
         bool local;
     };
     GameObject* InstantiateCopy(const Prefab& prefab, Transform* parent, const Pose* pose);
+    GameObject* NewCopyRoot(const Prefab& prefab, Transform* parent);
     struct ReuseScope;
     void ReleaseLeftovers(FreeCopy& kept);
     GameObject* NewObject(Transform* parent);
@@ -255,6 +257,8 @@ private:
     void ApplySceneOps();
     void ClearScene(int sceneId);
     int BuildSceneInto(const std::string& name, int buildIndex, const SceneBuilder& builder);
+    BuildRecord RunSceneBuilder(int sceneId, const std::string& name, const SceneBuilder& builder, FreeCopy* from);
+    FreeCopy* SceneKeepFor(const std::string& name);
     void FinishBuild(BuildRecord& rec);
     void FreeDead();
     bool CanPrewarmNow() const { return buildStack_.empty() && destroyDepth_ == 0; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,16 @@ TEST_F(FreeListTest, PreparedStorageIsNeverSeenAndServesTheFirstCopiesAndLoad) {
     ASSERT_NE(yard, nullptr);
     EXPECT_EQ(yard->GetComponent<Shot>()->speed, 3.f);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Awake 0"), 2) << "the scene's and the copy's shots wake once";
+
+    // A builder that throws leaves nothing behind: no object, no storage.
+    SceneRegistry::Register(74, "Broken", [](World& w) {
+        w.CreateGameObject("Half");
+        throw std::runtime_error("missing piece");
+    });
+    world.PrewarmScene("Broken");
+    EXPECT_EQ(world.Find("Half"), nullptr);
+    EXPECT_FALSE(world.sceneStorageKept("Broken"));
+    EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
     SceneRegistry::Clear();
 }
 
