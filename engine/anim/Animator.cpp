@@ -11,7 +11,6 @@ namespace engine {
 
 namespace {
 const std::string kEmpty;
-const std::vector<AnimatorState> kNoStates;
 
 const char* TypeName(AnimatorParameterType t) {
     switch (t) {
@@ -285,9 +284,10 @@ bool Animator::HasState(int layer, const std::string& name) const {
     return l && FindState(*l, name);
 }
 
-const std::vector<AnimatorState>& Animator::states(int layer) const {
+std::span<const AnimatorState> Animator::states(int layer) const {
     const Layer* l = LayerAt(layer);
-    return l ? l->states : kNoStates;
+    if (!l) return {};
+    return l->states;
 }
 
 const std::string& Animator::currentState(int layer) const {

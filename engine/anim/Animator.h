@@ -8,6 +8,7 @@
 // for rigs, SetBone. Each time the animator becomes enabled every layer
 // enters its default state (the first state added unless set otherwise).
 // Play/CrossFade/SetTrigger emit a trace record of kind "anim".
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/InlineVector.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -94,7 +96,7 @@ public:
 
     // ---- readable state ----
     bool HasState(int layer, const std::string& name) const;
-    const std::vector<AnimatorState>& states(int layer) const;
+    std::span<const AnimatorState> states(int layer) const;
     // Empty when the layer has no state or does not exist.
     const std::string& currentState(int layer = 0) const;
     float normalizedTime(int layer = 0) const;
@@ -112,7 +114,7 @@ private:
     struct Layer {
         std::string name;
         float weight = 0.f;
-        std::vector<AnimatorState> states;
+        InlineVector<AnimatorState, 4> states;  // a rebuilt copy's few states allocate nothing
         std::string defaultState;
         std::string current;
         float currentLength = 1.f;
@@ -133,7 +135,7 @@ private:
     const AnimatorParameter* FindParam(const std::string& name) const;
     void TraceOp(const char* op, const std::string& what, int layer, float duration) const;
 
-    std::vector<Layer> layers_{Layer{"Base Layer", 1.f, {}, {}, {}, 1.f, 0.f, {}, 0.f, 0.f}};
+    InlineVector<Layer, 2> layers_{Layer{"Base Layer", 1.f, {}, {}, {}, 1.f, 0.f, {}, 0.f, 0.f}};
     std::vector<AnimatorParameter> parameters_;
     std::vector<AnimatorTriggerTransition> triggerTransitions_;
     std::unordered_map<std::string, Ref<Transform>> bones_;

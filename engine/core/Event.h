@@ -42,12 +42,13 @@ public:
     // function is not added and gives 0.
     int Add(Function fn) {
         if (!fn) return 0;
+        Compact();  // the removed go first: an event seldom invoked would otherwise keep them all
         Entry e;
         e.fn = std::move(fn);
         e.token = nextToken_++;
-        entries_.push_back(std::move(e));
-        ++live_;
-        return entries_.back().token;
+        const int token = e.token;
+        Append(std::move(e));
+        return token;
     }
 
     // Each returns whether a handler was removed.
@@ -62,9 +63,10 @@ public:
         return RemoveMember<U, void (U::*)(Args...) const>(static_cast<U*>(obj), method);
     }
     bool Remove(int token) {
-        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-            if (!it->removed && it->obj == nullptr && it->token == token) {
-                Kill(*it);
+        for (size_t i = used_; i-- > 0;) {
+            Entry& e = entries_[i];
+            if (!e.removed && e.obj == nullptr && e.token == token) {
+                Kill(e);
                 return true;
             }
         }
@@ -73,7 +75,7 @@ public:
 
     // Removes every handler; during an Invoke none of the rest runs.
     void Clear() {
-        for (auto& e : entries_) Kill(e);
+        for (size_t i = 0; i < used_; ++i) Kill(entries_[i]);
         Compact();
     }
 
@@ -82,10 +84,11 @@ public:
 
     void Invoke(Args... args) {
         // Entries live in a deque: appends made by a handler do not move the
-        // entry being called; erasing waits until the outermost Invoke ends.
-        const size_t n = entries_.size();
+        // entry being called; erasing waits until the outermost Invoke ends,
+        // so the entries in use only grow while it runs.
+        const size_t n = used_;
         ++depth_;
-        for (size_t i = 0; i < n && i < entries_.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             Entry& e = entries_[i];
             if (e.removed) continue;
             if (e.obj) e.call(e.obj, e.method, args...);
@@ -125,13 +128,24 @@ private:
 
     template <class U, class M>
     void AddMember(U* obj, M method) {
+        Compact();
         Entry e;
         e.obj = const_cast<void*>(static_cast<const void*>(obj));
         e.method = Pack(method);
         e.call = [](void* o, const MethodBytes& m, Args&... a) { (static_cast<U*>(o)->*Unpack<M>(m))(a...); };
         e.same = [](const MethodBytes& x, const MethodBytes& y) { return Unpack<M>(x) == Unpack<M>(y); };
         e.type = &typeid(M);
-        entries_.push_back(std::move(e));
+        Append(std::move(e));
+    }
+
+    // Into the first spare slot past the entries in use (left by a
+    // compaction, so the deque's blocks are not freed and made again).
+    void Append(Entry&& e) {
+        if (used_ < entries_.size())
+            entries_[used_] = std::move(e);
+        else
+            entries_.push_back(std::move(e));
+        ++used_;
         ++live_;
     }
 
@@ -139,9 +153,10 @@ private:
     bool RemoveMember(U* obj, M method) {
         const void* key = static_cast<const void*>(obj);
         const MethodBytes bytes = Pack(method);
-        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-            if (!it->removed && it->obj == key && *it->type == typeid(M) && it->same(it->method, bytes)) {
-                Kill(*it);
+        for (size_t i = used_; i-- > 0;) {
+            Entry& e = entries_[i];
+            if (!e.removed && e.obj == key && *e.type == typeid(M) && e.same(e.method, bytes)) {
+                Kill(e);
                 return true;
             }
         }
@@ -155,11 +170,20 @@ private:
     }
 
     void Compact() {
-        if (depth_ > 0 || live_ == static_cast<int>(entries_.size())) return;
-        std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+        if (depth_ > 0 || live_ == static_cast<int>(used_)) return;
+        // In order, in place; the slots freed keep nothing of their handlers.
+        size_t kept = 0;
+        for (size_t i = 0; i < used_; ++i) {
+            if (entries_[i].removed) continue;
+            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            ++kept;
+        }
+        for (size_t i = kept; i < used_; ++i) entries_[i] = Entry{};
+        used_ = kept;
     }
 
     std::deque<Entry> entries_;
+    size_t used_ = 0;  // entries_[used_..] are spare slots
     int live_ = 0;
     int depth_ = 0;
     int nextToken_ = 1;

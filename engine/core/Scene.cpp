@@ -29,6 +29,12 @@ int Scene::buildIndex() const {
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     return world_ ? world_->RootObjectsOf(id_) : std::vector<GameObject*>{};
 }
+void Scene::GetRootGameObjects(std::vector<GameObject*>& out) const {
+    if (world_)
+        world_->RootObjectsOf(id_, out);
+    else
+        out.clear();
+}
 
 void SceneRegistry::Register(int buildIndex, std::string name, SceneBuilder builder) {
     auto& e = Entries();
@@ -77,14 +83,14 @@ AsyncOperationPtr SceneManager::LoadSceneAsync(const std::string& name, LoadScen
         Log::Error("LoadSceneAsync: no scene named '" + name + "'");
         return nullptr;
     }
-    auto op = std::make_shared<AsyncOperation>();
+    auto op = World::current().NewAsyncOperation();
     World::current().RequestLoad(-1, name, mode, op);
     return op;
 }
 
 AsyncOperationPtr SceneManager::UnloadSceneAsync(const Scene& scene) {
     if (!scene.isLoaded()) return nullptr;
-    auto op = std::make_shared<AsyncOperation>();
+    auto op = World::current().NewAsyncOperation();
     World::current().RequestUnload(scene.handle(), op);
     return op;
 }

@@ -32,6 +32,8 @@ public:
     int buildIndex() const;
     int handle() const { return id_; }
     std::vector<GameObject*> GetRootGameObjects() const;
+    // Into a list the caller keeps (cleared first), so that it keeps its capacity.
+    void GetRootGameObjects(std::vector<GameObject*>& out) const;
     bool operator==(const Scene& o) const { return world_ == o.world_ && id_ == o.id_; }
 
 private:

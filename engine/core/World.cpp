@@ -57,9 +57,9 @@ void World::MakeCurrent() { gCurrent = this; }
 
 // ---------------------------------------------------------------- objects --
 
-GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+GameObject* World::CreateGameObject(std::string_view name, Transform* parent) {
     GameObject* raw = NewObject(parent);
-    raw->name_ = std::move(name);
+    raw->name_.assign(name);
     return raw;
 }
 
@@ -130,12 +130,13 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
     // The last copy kept for this prefab lends its storage to this build;
     // objects the build does not take are freed when it returns.
     FreeCopy kept;
-    bool reusing = false;
-    if (auto it = freeLists_.find(&prefab); it != freeLists_.end() && !it->second.empty()) {
-        kept = std::move(it->second.back());
-        it->second.pop_back();
-        reusing = true;
+    PrefabFree* own = nullptr;
+    if (auto it = freeLists_.find(&prefab); it != freeLists_.end() && !it->second.kept.empty()) {
+        own = &it->second;
+        kept = std::move(own->kept.back());
+        own->kept.pop_back();
     }
+    const bool reusing = own != nullptr;
     const ReuseScope scope(*this, reusing ? &kept : nullptr);
     GameObject* root = NewCopyRoot(prefab, parent);
     if (parent) root->sceneId_ = parent->gameObject().sceneId_;
@@ -143,7 +144,11 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
     reuse_ = nullptr;
     if (reusing) {
         ReleaseLeftovers(kept);
-        if (spareCopies_.size() < spareCopies_.capacity()) spareCopies_.push_back(std::move(kept));
+        // The map's nodes stay where they are: `own` still points at this prefab's entry.
+        if (own->spare.size() < own->spare.capacity())
+            own->spare.push_back(std::move(kept));
+        else if (spareCopies_.size() < spareCopies_.capacity())
+            spareCopies_.push_back(std::move(kept));
     }
     // Placed before it wakes: Awake and OnEnable see the pose it was given.
     if (pose && pose->local) {
@@ -194,7 +199,7 @@ void World::RecycleBuild(BuildRecord& rec) {
 
 size_t World::freeCopyCount(const Prefab& prefab) const {
     auto it = freeLists_.find(&prefab);
-    return it == freeLists_.end() ? 0 : it->second.size();
+    return it == freeLists_.end() ? 0 : it->second.kept.size();
 }
 
 void World::ClearFreeLists() {
@@ -323,16 +328,23 @@ void* World::TakeBlock(std::vector<FreeCopy::Block>& blocks, const std::type_inf
 void World::KeepFreeCopies() {
     for (GameObject* g : deadObjects_) {
         if (!g->copyOf_) continue;
-        auto& list = freeLists_[g->copyOf_];
-        if (list.capacity() == 0) list.reserve(kFreeCopiesPerPrefab);  // never grows: pointers into it stay
+        PrefabFree& free = freeLists_[g->copyOf_];
+        std::vector<FreeCopy>& list = free.kept;
+        if (list.capacity() == 0) {
+            list.reserve(kFreeCopiesPerPrefab);  // never grows: pointers into it stay
+            free.spare.reserve(kFreeCopiesPerPrefab);
+        }
         if (list.size() >= kFreeCopiesPerPrefab) continue;
-        if (spareCopies_.empty()) {
+        // Containers this prefab's copies have used first: they are already
+        // as large as its copies need.
+        std::vector<FreeCopy>& from = !free.spare.empty() ? free.spare : spareCopies_;
+        if (from.empty()) {
             list.emplace_back();
             list.back().objects.reserve(8);
             list.back().blocks.reserve(16);
         } else {
-            list.push_back(std::move(spareCopies_.back()));
-            spareCopies_.pop_back();
+            list.push_back(std::move(from.back()));
+            from.pop_back();
         }
         MarkKept(*g, list.back());
     }
@@ -990,13 +1002,33 @@ int World::loadedSceneCount() const {
 
 std::vector<GameObject*> World::RootObjectsOf(int sceneId) const {
     std::vector<GameObject*> out;
+    RootObjectsOf(sceneId, out);
+    return out;
+}
+
+void World::RootObjectsOf(int sceneId, std::vector<GameObject*>& out) const {
+    out.clear();
     for (auto& o : objects_)
         if (o && !o->destroyed_ && o->sceneId_ == sceneId && !o->transform_->parent_) out.push_back(o.get());
-    return out;
 }
 
 void World::RequestLoad(int buildIndex, const std::string& name, LoadSceneMode mode, AsyncOperationPtr op) {
     sceneOps_.push_back({PendingSceneOp::Load, buildIndex, name, mode, -1, std::move(op)});
+}
+
+AsyncOperationPtr World::NewAsyncOperation() {
+    constexpr size_t kKeptOps = 8;
+    for (AsyncOperationPtr& op : asyncOps_)
+        if (op.use_count() == 1) {
+            *op = AsyncOperation{};
+            return op;
+        }
+    auto op = std::make_shared<AsyncOperation>();
+    if (asyncOps_.size() < kKeptOps) {
+        if (asyncOps_.capacity() == 0) asyncOps_.reserve(kKeptOps);
+        asyncOps_.push_back(op);
+    }
+    return op;
 }
 
 void World::RequestUnload(int sceneId, AsyncOperationPtr op) {
@@ -1165,8 +1197,8 @@ GameObject* Instantiate(const PrefabPtr& prefab, Transform* parent, bool worldPo
 
 void Destroy(Object* obj, float delay) { World::current().Destroy(obj, delay); }
 void DontDestroyOnLoad(GameObject* obj) { World::current().DontDestroyOnLoad(obj); }
-GameObject* CreateGameObject(std::string name, Transform* parent) {
-    return World::current().CreateGameObject(std::move(name), parent);
+GameObject* CreateGameObject(std::string_view name, Transform* parent) {
+    return World::current().CreateGameObject(name, parent);
 }
 GameObject* FindWithTag(const std::string& tag) { return World::current().FindWithTag(tag); }
 

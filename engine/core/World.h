@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -63,7 +64,8 @@ public:
     // ---- objects ----
     // Created in the scene being built, else the active scene. Outside a build
     // its components wake as they are added.
-    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // The name is copied into the object's own (a reused object keeps its capacity).
+    GameObject* CreateGameObject(std::string_view name = "GameObject", Transform* parent = nullptr);
     GameObject* Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
                             Transform* parent = nullptr, bool worldPositionStays = true);
     GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr, bool worldPositionStays = false);
@@ -158,6 +160,9 @@ public:
     Scene BuildScene(const std::string& name, const SceneBuilder& builder, int buildIndex = -1);
     void RequestLoad(int buildIndex, const std::string& name, LoadSceneMode mode, AsyncOperationPtr op);
     void RequestUnload(int sceneId, AsyncOperationPtr op);
+    // A fresh operation for a load or unload request; one nobody holds any more
+    // is handed out again instead of a new one.
+    AsyncOperationPtr NewAsyncOperation();
     Scene activeScene() const { return Scene(const_cast<World*>(this), activeSceneId_); }
     Scene sceneByName(const std::string& name) const;
     int loadedSceneCount() const;
@@ -170,6 +175,7 @@ public:
     };
     const SceneRecord* sceneRecord(int id) const;
     std::vector<GameObject*> RootObjectsOf(int sceneId) const;
+    void RootObjectsOf(int sceneId, std::vector<GameObject*>& out) const;  // out cleared first
     int persistentSceneId() const { return kPersistentScene; }
 
     // ---- routines (used by the free functions of Routine.h) ----
@@ -283,7 +289,8 @@ private:
     std::unordered_map<std::type_index, size_t> systemIndex_;
     std::vector<SceneRecord> scenes_;
     std::vector<PendingSceneOp> sceneOps_;
-    std::vector<PendingSceneOp> applyingSceneOps_;  // the frame's requests while they apply
+    std::vector<PendingSceneOp> applyingSceneOps_;
+    std::vector<AsyncOperationPtr> asyncOps_;  // the last few handed out, for reuse  // the frame's requests while they apply
     int activeSceneId_ = -1;
     int nextSceneId_ = 1;
     int buildingSceneId_ = -1;
@@ -292,8 +299,14 @@ private:
     std::deque<std::vector<GameObject*>> destroyScratch_;
     size_t destroyDepth_ = 0;
     std::vector<BuildRecord> spareRecords_;
-    std::unordered_map<const Prefab*, std::vector<FreeCopy>> freeLists_;
-    std::vector<FreeCopy> spareCopies_;  // emptied lists' containers, capacity kept
+    // A prefab's kept copies, and the emptied containers of its copies taken
+    // since: they go back to the same prefab, so their capacity fits its copies.
+    struct PrefabFree {
+        std::vector<FreeCopy> kept;
+        std::vector<FreeCopy> spare;
+    };
+    std::unordered_map<const Prefab*, PrefabFree> freeLists_;
+    std::vector<FreeCopy> spareCopies_;  // emptied containers of prefabs whose own spares are full
     std::vector<FreeCopy::Block> looseBlocks_;  // left by this frame's reuse builds
     std::unordered_map<std::string, FreeCopy> sceneKept_;  // by scene name
     std::vector<std::pair<PrefabPtr, size_t>> prewarmCopies_;  // asked while they could not run
@@ -312,7 +325,7 @@ GameObject* Instantiate(const PrefabPtr& prefab, const Vec3& position, const Qua
 GameObject* Instantiate(const PrefabPtr& prefab, Transform* parent = nullptr, bool worldPositionStays = false);
 void Destroy(Object* obj, float delay = 0.f);
 void DontDestroyOnLoad(GameObject* obj);
-GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+GameObject* CreateGameObject(std::string_view name = "GameObject", Transform* parent = nullptr);
 GameObject* FindWithTag(const std::string& tag);
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {

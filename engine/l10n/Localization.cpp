@@ -52,7 +52,10 @@ bool Known(std::string_view code) { return std::find(kLocales.begin(), kLocales.
 const std::string* Lookup(std::string_view table, std::string_view locale, std::string_view key) {
     if (locale.empty()) return nullptr;
     auto& tables = S().tables;
-    auto it = tables.find(TableKey(table, locale));
+    // The table's key is made in a buffer that keeps its capacity.
+    thread_local std::string tableKey;
+    tableKey.assign(table).append(1, '\n').append(locale);
+    auto it = tables.find(tableKey);
     return it == tables.end() ? nullptr : it->second.Find(key);
 }
 
@@ -167,10 +170,15 @@ void Localization::Reset() {
     ChangedEvent().Clear();
 }
 
-std::optional<std::string> Localization::TryGetString(std::string_view table, std::string_view key) {
+const std::string* Localization::FindString(std::string_view table, std::string_view key) {
     const State& s = S();
     const std::string* text = Lookup(table, s.selected, key);
     if (!text && s.fallback != s.selected) text = Lookup(table, s.fallback, key);
+    return text;
+}
+
+std::optional<std::string> Localization::TryGetString(std::string_view table, std::string_view key) {
+    const std::string* text = FindString(table, key);
     if (!text) return std::nullopt;
     return *text;
 }

@@ -53,6 +53,9 @@ public:
 
     // The text by the lookup rule, or nullopt when missing (no log).
     static std::optional<std::string> TryGetString(std::string_view table, std::string_view key);
+    // The same text where the tables keep it, or null: valid until the tables
+    // change (a load, SetString or Reset).
+    static const std::string* FindString(std::string_view table, std::string_view key);
     static bool HasKey(std::string_view table, std::string_view key) { return TryGetString(table, key).has_value(); }
 
     // The text with "{0}", "{1}" ... replaced by args (composite formatting;

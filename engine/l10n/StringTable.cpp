@@ -31,7 +31,7 @@ bool StringTable::LoadFromString(std::string_view text, const std::string& sourc
 }
 
 const std::string* StringTable::Find(std::string_view key) const {
-    auto it = entries_.find(std::string(key));
+    auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : &it->second;
 }
 

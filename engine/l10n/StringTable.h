@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 
 namespace engine {
@@ -29,7 +30,12 @@ public:
 private:
     std::string name_;
     std::string locale_;
-    std::unordered_map<std::string, std::string> entries_;
+    // Looked up by a view of the key, without making a string of it.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> entries_;
 };
 
 }  // namespace engine

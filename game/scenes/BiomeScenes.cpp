@@ -4,6 +4,8 @@
 // child for its looks and a ground collider on the "Ground" layer beside it.
 // Placeholder looks: boxes in the biome's colours.
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -43,7 +45,7 @@ engine::MaterialPtr Paint(const std::string& name, const engine::Color& c) {
     return m;
 }
 
-engine::GameObject* Box(const std::string& name, engine::GameObject& parent, const engine::Vec3& pos,
+engine::GameObject* Box(std::string_view name, engine::GameObject& parent, const engine::Vec3& pos,
                         const engine::Vec3& size, const engine::MaterialPtr& material) {
     engine::GameObject* go = engine::CreateGameObject(name, &parent.transform());
     go->transform().SetLocalPosition(pos);
@@ -59,7 +61,7 @@ struct Paints {
 
 // One track piece: pivot at the road centre line, mid-length. The props sit
 // off-centre on one side so the mirrored and turned looks show.
-engine::GameObject* Piece(const std::string& name, engine::GameObject* parent, const Paints& paints, int variant) {
+engine::GameObject* Piece(std::string_view name, engine::GameObject* parent, const Paints& paints, int variant) {
     engine::GameObject* piece = engine::CreateGameObject(name, parent ? &parent->transform() : nullptr);
     engine::GameObject* model = engine::CreateGameObject("Model", &piece->transform());
     Box("Road", *model, engine::Vec3(0.f, -0.5f, 0.f), engine::Vec3(kRoadWidth, 1.f, kPieceLength), paints.road);
@@ -81,24 +83,48 @@ engine::GameObject* Piece(const std::string& name, engine::GameObject* parent, c
     return piece;
 }
 
+// A biome's materials and piece names, made at its first load and kept like
+// any loaded asset: a later load of the biome makes neither again. Renderers
+// that change their look take an instance of the material, never this one.
+struct BiomeAssets {
+    Paints paints;
+    std::string straight, props, spare, deep, hiddenDeep, rootPiece;
+};
+
+const BiomeAssets& AssetsOf(const BiomeLook& look) {
+    static std::vector<std::pair<const BiomeLook*, BiomeAssets>> made;
+    for (const auto& [l, assets] : made)
+        if (l == &look) return assets;
+    const std::string biome = look.name;
+    BiomeAssets a{{Paint(biome + "Road", look.road), Paint(biome + "Verge", look.verge), Paint(biome + "Prop", look.prop)},
+                  biome + "_Segment_Straight",
+                  biome + "_Segment_Props",
+                  biome + "_Segment_Spare",
+                  biome + "_Segment_Deep",
+                  biome + "_Segment_HiddenDeep",
+                  biome + "_Segment_Root"};
+    made.emplace_back(&look, std::move(a));
+    return made.back().second;
+}
+
 void BuildBiome(const BiomeLook& look) {
     if (engine::LayerMask::NameToLayer("Ground") < 0) engine::LayerMask::SetLayerName(kGroundLayer, "Ground");
-    const std::string biome = look.name;
-    Paints paints{Paint(biome + "Road", look.road), Paint(biome + "Verge", look.verge), Paint(biome + "Prop", look.prop)};
+    const BiomeAssets& a = AssetsOf(look);
+    const Paints& paints = a.paints;
 
-    engine::GameObject* root = engine::CreateGameObject(biome);
+    engine::GameObject* root = engine::CreateGameObject(look.name);
     engine::GameObject* track = engine::CreateGameObject("Track", &root->transform());
-    Piece(biome + "_Segment_Straight", track, paints, 0);
-    Piece(biome + "_Segment_Props", track, paints, 1);
-    engine::GameObject* spare = Piece(biome + "_Segment_Spare", track, paints, 2);
+    Piece(a.straight, track, paints, 0);
+    Piece(a.props, track, paints, 1);
+    engine::GameObject* spare = Piece(a.spare, track, paints, 2);
     spare->SetActive(false);
     engine::GameObject* scenery = engine::CreateGameObject("Scenery", &root->transform());
     engine::GameObject* deep = engine::CreateGameObject("Deep", &scenery->transform());
-    Piece(biome + "_Segment_Deep", deep, paints, 3);
-    engine::GameObject* hiddenDeep = Piece(biome + "_Segment_HiddenDeep", deep, paints, 1);
+    Piece(a.deep, deep, paints, 3);
+    engine::GameObject* hiddenDeep = Piece(a.hiddenDeep, deep, paints, 1);
     hiddenDeep->SetActive(false);
     // A piece that is a root object of the scene.
-    Piece(biome + "_Segment_Root", nullptr, paints, 2);
+    Piece(a.rootPiece, nullptr, paints, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // of earlier ones here. Builders are the only code that wires scene
 // references; components only read their fields.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -17,8 +18,8 @@ public:
 
     engine::World& world;
 
-    engine::GameObject* Create(std::string name, engine::GameObject* parent = nullptr) {
-        return world.CreateGameObject(std::move(name), parent ? &parent->transform() : nullptr);
+    engine::GameObject* Create(std::string_view name, engine::GameObject* parent = nullptr) {
+        return world.CreateGameObject(name, parent ? &parent->transform() : nullptr);
     }
 
     // Well-known objects; null until the step that makes them has run.

@@ -2,9 +2,8 @@
 // Scatters a few obstacle copies around a centre point, once, when its
 // object first starts (a pooled copy: at its first showing). The copies
 // become children of its object and move, show and hide with it from then on.
-#include <vector>
-
 #include "engine/core/Component.h"
+#include "engine/core/InlineVector.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -14,7 +13,7 @@ namespace game {
 class HardObstacle : public engine::Component {
 public:
     engine::Ref<engine::Transform> centerPoint;
-    std::vector<engine::PrefabPtr> obstacles;
+    engine::InlineVector<engine::PrefabPtr, 4> obstacles;
     int numberToSpawn = 2;
     float rangeX = 10.f;  // largest sideways offset from the centre, either way
     float rangeZ = 10.f;  // largest offset along z, either way

@@ -19,7 +19,7 @@ engine::GameObject* SegmentGen::activeAt(int i) const {
 
 void SegmentGen::SetSegments(const std::vector<engine::Ref<engine::GameObject>>& newSegments,
                              const std::string& biomeName) {
-    engine::Log::Info("BIOME : " + biomeName);
+    engine::Log::Joined(engine::LogLevel::Info, {"BIOME : ", biomeName});
     allSegments = newSegments;
     for (auto& slot : activeSegments_) slot.Reset();
     activeHead_ = 0;

@@ -28,9 +28,17 @@ void ThemeLoader::OnDestroy() {
 
 std::vector<engine::Ref<engine::GameObject>> ThemeLoader::CollectSegments(const engine::Scene& scene) {
     std::vector<engine::Ref<engine::GameObject>> out;
-    for (engine::GameObject* root : scene.GetRootGameObjects())
-        if (root) CollectInto(*root, out);
+    std::vector<engine::GameObject*> roots;
+    CollectSegments(scene, roots, out);
     return out;
+}
+
+void ThemeLoader::CollectSegments(const engine::Scene& scene, std::vector<engine::GameObject*>& roots,
+                                  std::vector<engine::Ref<engine::GameObject>>& out) {
+    out.clear();
+    scene.GetRootGameObjects(roots);
+    for (engine::GameObject* root : roots)
+        if (root) CollectInto(*root, out);
 }
 
 void ThemeLoader::LoadTheme(int themeIndex) {
@@ -68,8 +76,8 @@ engine::Routine ThemeLoader::LoadThemeScene(engine::Ref<ThemeLoader> self, int i
         self->isLoading = false;
         co_return;
     }
-    auto segments = CollectSegments(self->currentScene);
-    if (self->segmentGen) self->segmentGen->SetSegments(segments, name);
+    CollectSegments(self->currentScene, self->roots_, self->segments_);
+    if (self->segmentGen) self->segmentGen->SetSegments(self->segments_, name);
     self->isLoading = false;
 }
 

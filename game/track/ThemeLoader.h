@@ -41,6 +41,9 @@ public:
     // The pieces of a loaded scene in hierarchy order (roots, then each
     // subtree pre-order, inactive objects included).
     static std::vector<engine::Ref<engine::GameObject>> CollectSegments(const engine::Scene& scene);
+    // The same into lists the caller keeps (both cleared first).
+    static void CollectSegments(const engine::Scene& scene, std::vector<engine::GameObject*>& roots,
+                                std::vector<engine::Ref<engine::GameObject>>& out);
 
     void Awake() override;
     void OnDestroy() override;
@@ -49,6 +52,9 @@ private:
     static engine::Routine LoadThemeScene(engine::Ref<ThemeLoader> self, int index);
 
     static engine::SingleInstance<ThemeLoader> instance_;
+    // Kept from one biome load to the next, with their capacity.
+    std::vector<engine::GameObject*> roots_;
+    std::vector<engine::Ref<engine::GameObject>> segments_;
 };
 
 }  // namespace game

@@ -8,7 +8,14 @@ namespace game {
 
 void LocalizedLabel::Refresh() {
     if (!engine::Localization::IsInitialized() || key.empty()) return;
-    if (auto* label = GetComponent<engine::Label>()) label->SetText(engine::Localization::GetString(table, key));
+    auto* label = GetComponent<engine::Label>();
+    if (!label) return;
+    // Copied into the label's own text where it is found; a missing key goes
+    // the usual way (the key as the text, reported once).
+    if (const std::string* text = engine::Localization::FindString(table, key))
+        label->AssignText(*text);
+    else
+        label->SetText(engine::Localization::GetString(table, key));
 }
 
 void LocalizedLabel::RefreshAll() {

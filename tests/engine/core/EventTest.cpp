@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,23 @@ TEST(EventTest, TokensAreDistinctAndRemoveOnce) {
     event.Invoke();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(event.Add(std::function<void()>()), 0);
+    EXPECT_EQ(event.Count(), 1);
+}
+
+// A handler that is taken off goes with the next Add even if the event is
+// never invoked (a language change may never come while labels show and hide).
+TEST(EventTest, RemovedHandlersOfAnEventNeverInvokedAreReleased) {
+    Event<> event;
+    auto held = std::make_shared<int>(0);
+    int calls = 0;
+    const int first = event.Add([held] {});
+    ASSERT_EQ(held.use_count(), 2);
+    ASSERT_TRUE(event.Remove(first));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(event.Remove(event.Add([&calls] { ++calls; })));
+    EXPECT_EQ(held.use_count(), 1) << "the removed handler's capture is still kept";
+    event.Add([&calls] { calls += 10; });
+    event.Invoke();
+    EXPECT_EQ(calls, 10);
     EXPECT_EQ(event.Count(), 1);
 }
 
