@@ -5,7 +5,8 @@
 // their own chances, and every skill used in turn every 15 s from a large
 // stock. Reports the median and 99th-percentile frame
 // time (budget: median <= 2% of a 120 Hz frame, 167 us), heap allocations
-// per steady-state frame (replaced global operator new), and peak resident
+// per steady-state frame (replaced global operator new; the frame's sounds
+// are taken as the desktop's audio output takes them), and peak resident
 // memory before and after the steady state (it should stay flat). The
 // pickups are pooled: the number of pickup objects stays the same, and the
 // frames that only sweep passed pickups away are counted with their allocations.
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
@@ -154,6 +156,7 @@ int main() {
     std::vector<double> micros;
     micros.reserve(kFrames);
     long long steadyAllocs = 0;
+    std::vector<engine::AudioPlayEvent> soundsTaken;
     int framesWithAllocs = 0;
     // The last 200 s: every biome, pool and the fight have been seen once, so
     // what allocates there recurs rather than happening a first time.
@@ -223,6 +226,9 @@ int main() {
         gRecordSites.store(recordSites && frame >= sitesFrom, std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         w.Step(kDt);
+        // The frame's sounds are taken as the desktop's audio output takes
+        // them each frame (a headless world keeps them until its list is full).
+        if (auto* audio = w.FindSystem<engine::AudioSystem>()) audio->Drain(soundsTaken);
         const auto end = std::chrono::steady_clock::now();
         gRecordSites.store(false, std::memory_order_relaxed);
         if (frame < kWarmUpFrames) continue;
@@ -262,9 +268,10 @@ int main() {
                 playingFrames);
     std::printf("frame time median: %.1f us (%.2f%% of 8.33 ms), p99: %.1f us\n", median, median / 8333.3 * 100.0,
                 p99);
-    std::printf("allocations: %.3f per steady frame, %d frames of %zu allocated (see engine/core/README.md)\n",
-                static_cast<double>(steadyAllocs) / static_cast<double>(micros.size()), framesWithAllocs,
-                micros.size());
+    std::printf("allocations: %.4f per steady frame (%lld in all), %d frames of %zu allocated (see "
+                "engine/core/README.md)\n",
+                static_cast<double>(steadyAllocs) / static_cast<double>(micros.size()), steadyAllocs,
+                framesWithAllocs, micros.size());
     std::printf("  of them from 400 s on (everything seen once): %.4f per frame, %d frames of %d allocated\n",
                 lateFrames ? static_cast<double>(lateAllocs) / lateFrames : 0.0, lateFramesWithAllocs, lateFrames);
     std::printf("road coins collected in the steady state: %d frames, %.3f allocations per such frame\n", coinFrames,

@@ -12,6 +12,12 @@ namespace {
 constexpr std::size_t kClassBytes = 64;
 constexpr std::size_t kClasses = 32;  // blocks of up to 2 KiB
 constexpr std::size_t kKeptPerClass = 128;
+// Made with the pool, before the first routine: routine states and most
+// frames fit the four smallest classes (40 KiB in all), so that the first
+// time more routines run at once than ever before (a boss's first fight)
+// takes prepared memory.
+constexpr std::size_t kPreparedClasses = 4;
+constexpr std::size_t kPreparedPerClass = 64;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -19,12 +25,23 @@ struct FreeBlock {
 struct RoutinePool {
     FreeBlock* heads[kClasses] = {};
     std::size_t counts[kClasses] = {};
+    RoutinePool();
     ~RoutinePool();
 };
 // Set when the thread's pool has been destroyed (routines freed later in the
 // thread's exit go straight back to the heap); plain data, never destroyed.
 thread_local bool tPoolGone = false;
 thread_local RoutinePool tPool;
+
+RoutinePool::RoutinePool() {
+    for (std::size_t c = 0; c < kPreparedClasses; ++c)
+        for (std::size_t k = 0; k < kPreparedPerClass; ++k) {
+            auto* b = static_cast<FreeBlock*>(::operator new((c + 1) * kClassBytes));
+            b->next = heads[c];
+            heads[c] = b;
+            ++counts[c];
+        }
+}
 
 RoutinePool::~RoutinePool() {
     tPoolGone = true;

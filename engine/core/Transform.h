@@ -76,6 +76,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for this many children without growing the list (storage only).
+    void ReserveChildren(int count) { children_.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     // Last among its parent's children (drawn last in a canvas).

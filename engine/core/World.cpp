@@ -21,6 +21,11 @@ World::World() {
     spareRecords_.reserve(8);
     spareCopies_.reserve(2 * kFreeCopiesPerPrefab);
     looseBlocks_.reserve(64);
+    destroyQueue_.reserve(256);  // a biome change destroys a few hundred objects at once
+    delayedDestroys_.reserve(256);
+    objects_.reserve(4096);
+    sceneOps_.reserve(8);
+    applyingSceneOps_.reserve(8);
     gCurrent = this;
 }
 
@@ -1035,6 +1040,12 @@ void World::RequestUnload(int sceneId, AsyncOperationPtr op) {
     sceneOps_.push_back({PendingSceneOp::Unload, -1, {}, LoadSceneMode::Additive, sceneId, std::move(op)});
 }
 
+// An unloaded scene's record goes (its handles read as invalid), so that the
+// list does not grow by one at every additive load of a long session.
+void World::ForgetUnloadedScenes() {
+    std::erase_if(scenes_, [](const SceneRecord& s) { return !s.loaded && s.id != kPersistentScene; });
+}
+
 void World::ClearScene(int sceneId) {
     // By index: OnDisable/OnDestroy may create objects (the list grows under
     // the pass); those made in this scene go with it.
@@ -1108,6 +1119,7 @@ void World::LoadEntryNow(const SceneRegistry::Entry& e) {
     for (auto& s : scenes_)
         if (s.loaded && s.id != kPersistentScene) ClearScene(s.id);
     FreeDead();
+    ForgetUnloadedScenes();
     // Prefabs of the old scene may be gone: nothing waits for them.
     ClearFreeLists();
     activeSceneId_ = -1;
@@ -1152,6 +1164,7 @@ void World::ApplySceneOps() {
             }
             FreeDead();
             sceneKeep_ = {};
+            ForgetUnloadedScenes();
         } else {
             const SceneRegistry::Entry* e =
                 op.buildIndex >= 0 ? SceneRegistry::ByIndex(op.buildIndex) : SceneRegistry::ByName(op.name);

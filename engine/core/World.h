@@ -262,6 +262,7 @@ private:
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
     void ApplySceneOps();
     void ClearScene(int sceneId);
+    void ForgetUnloadedScenes();
     int BuildSceneInto(const std::string& name, int buildIndex, const SceneBuilder& builder);
     BuildRecord RunSceneBuilder(int sceneId, const std::string& name, const SceneBuilder& builder, FreeCopy* from);
     FreeCopy* SceneKeepFor(const std::string& name);

@@ -23,6 +23,8 @@ public:
     // The same, copied into the label's own buffer: no allocation once the
     // buffer has grown to the text's length (texts rewritten every few frames).
     void AssignText(std::string_view t);
+    // Room for a text of this many bytes in the label's buffer (storage only).
+    void ReserveText(size_t bytes) { text_.reserve(bytes); }
     // The text as shown, without the style tags (rich text only).
     const std::string& PlainText() const;
 

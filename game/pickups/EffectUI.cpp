@@ -38,7 +38,10 @@ void EffectUI::Awake() {
             return shown;
         });
     }
-    for (const NamedEffectUI& e : effects) ShowEntry(e, false);
+    for (const NamedEffectUI& e : effects) {
+        ShowEntry(e, false);
+        activeEffects.try_emplace(e.name);  // made now, so that a pickup in play adds none
+    }
 }
 
 void EffectUI::OnDestroy() {

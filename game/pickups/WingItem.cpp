@@ -68,10 +68,8 @@ void WingItem::changeBiome() {
     FlightCamera();
     if (audio) audio->PlaySFXByName("biome2");
     ShowWarpEffect();
-    engine::Ref<WingItem> self(this);
-    engine::Invoke(*this, "HideEffect", kWarpHideDelay, [self] {
-        if (self) self->HideEffect();
-    });
+    // A delayed call never outlives its host: `this` is checked before it runs.
+    engine::Invoke(*this, "HideEffect", kWarpHideDelay, [this] { HideEffect(); });
     RefHolder* context = RefHolder::Instance();
     if (ParticlesManager* effects = ParticlesManager::Instance(); effects && context && context->thePlayer) {
         engine::Transform* model = context->playerModel ? &context->playerModel->transform() : nullptr;

@@ -86,6 +86,9 @@ void RefHolder::ChangeModel(const std::string& name) {
                                                        characterParent.get(), false);
     playerModel = instance;
     if (!instance) return;
+    // Effects ride on the model while they play (the warp's, the pickups').
+    constexpr int kEffectsOnModel = 8;
+    instance->transform().ReserveChildren(instance->transform().childCount() + kEffectsOnModel);
 
     const float factor = CharacterTables::ModelScale(name);
     handleMainMenuPos(name);
@@ -354,19 +357,26 @@ engine::Routine EaseLayer(engine::Ref<engine::Animator> animator, int layer, flo
     if (animator) animator->SetLayerWeight(layer, target);
 }
 
-engine::Routine BlinkRoutine(std::vector<engine::Ref<engine::SkinnedMeshRenderer>> renderers, float duration) {
+// The renderers are the runner's, listed again at each start (a blink
+// started over another one lists the same runner).
+}  // namespace
+
+engine::Routine RefHolder::BlinkRoutine(engine::Ref<RefHolder> self, float duration) {
     bool visible = true;
     float elapsed = 0.f;
     while (elapsed < duration) {
         visible = !visible;
-        for (auto& r : renderers)
+        for (auto& r : self->blinkRenderers_)
             if (r) r->SetEnabled(visible);
         co_await engine::Seconds(RefHolder::kBlinkStep);
+        if (!self) co_return;
         elapsed += RefHolder::kBlinkStep;
     }
-    for (auto& r : renderers)
+    for (auto& r : self->blinkRenderers_)
         if (r) r->SetEnabled(true);
 }
+
+namespace {
 
 engine::Routine EnableColliderLater(engine::Ref<RefHolder> self, float delay) {
     co_await engine::Seconds(delay);
@@ -405,9 +415,9 @@ void RefHolder::SpawnEffect(const char* key, engine::Vec3 offset, float lifetime
 
 void RefHolder::StartImmortalBlink(float duration) {
     if (!FirstPerson(*this) && thePlayer) {
-        std::vector<engine::Ref<engine::SkinnedMeshRenderer>> renderers;
-        for (auto* r : thePlayer->GetComponentsInChildren<engine::SkinnedMeshRenderer>()) renderers.emplace_back(r);
-        StartHostedRoutine(BlinkRoutine(std::move(renderers), duration));
+        thePlayer->GetComponentsInChildren(blinkFound_);
+        blinkRenderers_.assign(blinkFound_.begin(), blinkFound_.end());
+        StartHostedRoutine(BlinkRoutine(engine::Ref<RefHolder>(this), duration));
     }
     engine::StopRoutine(immortal_);
     immortal_ = StartHostedRoutine(ImmortalRoutine(duration));

@@ -24,6 +24,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/run/GameState.h"
 
 namespace engine {
@@ -187,6 +188,11 @@ public:
     void OnDestroy() override;
 
 private:
+    static engine::Routine BlinkRoutine(engine::Ref<RefHolder> self, float duration);
+    // The runner's renderers while a blink runs, in lists kept from one to the next.
+    std::vector<engine::SkinnedMeshRenderer*> blinkFound_;
+    std::vector<engine::Ref<engine::SkinnedMeshRenderer>> blinkRenderers_;
+
     void RegisterOperations();
     void UnregisterOperations();
     void RegisterEffectOperations();

@@ -157,6 +157,8 @@ engine::PrefabPtr Chest() {
         // Down to the road so the runner on the centre line touches it.
         Volume(root, Vec3(0.f, -1.f, 0.f), Vec3(4.f, 3.f, 2.f));
         root.AddComponent<GoldItem>();
+        // Room for the effects played on it (a reused copy keeps it).
+        root.transform().ReserveChildren(root.transform().childCount() + 2);
     });
 }
 

@@ -104,6 +104,9 @@ engine::PrefabPtr Spread(const std::string& biome, engine::MaterialPtr a, engine
         scatter->rangeX = 3.f;
         scatter->rangeZ = 3.f;
         scatter->yOffset = 0.f;
+        // Room for the stones it places at its first showing (the storage of a
+        // reused copy keeps it).
+        root.transform().ReserveChildren(root.transform().childCount() + scatter->numberToSpawn);
     });
 }
 

@@ -149,7 +149,7 @@ engine::Label* UiText(GameSceneBuilder& b, GameObject* parent, const std::string
     label->fontSize = fontSize;
     label->alignment = engine::TextAnchor::MiddleCenter;
     label->raycastTarget = false;
-    if (!key.empty()) go->AddComponent<LocalizedLabel>()->key = key;
+    if (!key.empty()) LocalizeLabel(*label, key);
     return label;
 }
 
@@ -230,7 +230,8 @@ void BuildWarpPlane(GameSceneBuilder& b) {
     look->SetFloat("_RotateSpeed", WingItem::kWarpRotateSpeed);
     look->SetFloat("_Alpha", 0.f);
     look->renderQueue = 3000;
-    renderer->SetSharedMaterial(look);
+    // Its own material (the fades change it), not one shared and cloned at the first warp.
+    renderer->SetMaterial(look);
     plane->SetActive(false);
     if (RefHolder* context = b.managers->GetComponent<RefHolder>()) context->warpPlane = plane;
 }

@@ -208,6 +208,8 @@ void buildRunCore(GameSceneBuilder& b) {
 
     context->thePlayer = b.playerRoot;
     context->characterParent = &b.playerModelHolder->transform();
+    // Effects ride on the runner while they play.
+    b.playerRoot->transform().ReserveChildren(b.playerRoot->transform().childCount() + 8);
     for (const CharacterLook& look : kCharacters)
         context->characterList.push_back(
             {look.id, engine::MakePrefab(look.id, [look](engine::GameObject& root) { BuildCharacterModel(root, look); })});

@@ -638,7 +638,9 @@ void BuildPopups(Kit& kit, GameObject* canvas, UIManager& m, GameSceneBuilder& b
         label->color = colour::kText;
         label->raycastTarget = false;
     });
-    b.world.Prewarm(m.damageTextPrefab, 16);  // a number per hit, each shown for a while
+    constexpr int kDamageNumbers = 16;  // a number per hit, each shown for a while
+    b.world.Prewarm(m.damageTextPrefab, kDamageNumbers);
+    damageCanvas->transform().ReserveChildren(kDamageNumbers);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ public:
         label->alignment = align;
         label->color = color;
         label->raycastTarget = false;
-        if (!key.empty()) go->AddComponent<LocalizedLabel>()->key = key;
+        if (!key.empty()) LocalizeLabel(*label, key);
         return label;
     }
 
@@ -155,7 +155,7 @@ public:
         label->alignment = Anchor::MiddleCenter;
         label->color = textColor;
         label->raycastTarget = false;
-        if (!key.empty()) textObject->AddComponent<LocalizedLabel>()->key = key;
+        if (!key.empty()) LocalizeLabel(*label, key);
         return button;
     }
 

@@ -1,6 +1,8 @@
 #include "game/track/LevelControls.h"
 
 #include <array>
+#include <charconv>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/Format.h"
@@ -175,7 +177,10 @@ engine::Routine LevelControls::BiomeChangerLoop(engine::Ref<LevelControls> self)
         co_await engine::Seconds{kAutoSwapDelay};
         if (!self) co_return;
         const int index = self->SwapBiome(false);
-        engine::Log::Info(engine::Format::Composite("Biome Changed to Index: {0}", index));
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        engine::Log::Joined(engine::LogLevel::Info,
+                            {"Biome Changed to Index: ", std::string_view(digits, static_cast<size_t>(end - digits))});
     }
 }
 

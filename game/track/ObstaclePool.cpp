@@ -56,6 +56,7 @@ void ObstaclePool::Awake() {
     pools.emplace_back(this);
     engine::Operations::RegisterSection("pools", &PoolsSection);
     candidates_.reserve(16);
+    deletingObstacles.reserve(32);  // everything placed, at a biome change
     RegisterOperations();
     registered_ = true;
 }

@@ -28,6 +28,14 @@ void LocalizedLabel::OnEnable() {
     Refresh();
 }
 
+LocalizedLabel* LocalizeLabel(engine::Label& label, const std::string& key) {
+    constexpr size_t kTextRoom = 96;
+    label.ReserveText(kTextRoom);
+    auto* localized = label.gameObject().AddComponent<LocalizedLabel>();
+    localized->key = key;
+    return localized;
+}
+
 void LocalizedLabel::OnDisable() {
     engine::Localization::OnSelectedLocaleChanged().Remove(localeToken_);
     localeToken_ = 0;

@@ -6,6 +6,10 @@
 
 #include "engine/core/Component.h"
 
+namespace engine {
+class Label;
+}
+
 namespace game {
 
 class LocalizedLabel : public engine::Component {
@@ -23,5 +27,10 @@ public:
 private:
     int localeToken_ = 0;  // the handler on the language change while enabled
 };
+
+// Scene data: gives the label's object a LocalizedLabel with this key, and the
+// label room for a translated text (a Thai letter takes three bytes), so that
+// its first showing in play allocates nothing.
+LocalizedLabel* LocalizeLabel(engine::Label& label, const std::string& key);
 
 }  // namespace game

@@ -32,6 +32,8 @@ engine::SingleInstance<UIManager> UIManager::instance_;
 
 void UIManager::Awake() {
     if (!instance_.Claim(*this)) return;
+    checkpointText_.reserve(32);  // "CHECKPOINT" and any total
+    if (checkPointText) checkPointText->ReserveText(32);
     RegisterOperations();
 }
 

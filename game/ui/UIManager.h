@@ -200,6 +200,8 @@ public:
     void toggleCheckPoint();
     // "CHECKPOINT" over the total score rounded down to a multiple of 100.
     static std::string CheckpointText(float totalScore);
+    // The same into `out`, which keeps its capacity.
+    static void CheckpointTextInto(float totalScore, std::string& out);
     void borrowCheckPoint(const std::string& text);
     void StartRedScreen();
     void ShowRewardBoss(int coinDrop, int itemIdDrop, int creditDrop);
@@ -251,6 +253,8 @@ public:
     void OnDestroy() override;
 
 private:
+    std::string checkpointText_;  // the banner's text, built in place
+
     void RegisterOperations();
     void UnregisterOperations();
     void TogglePanel(const engine::Ref<engine::GameObject>& panel);

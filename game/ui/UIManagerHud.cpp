@@ -2,6 +2,7 @@
 // damage numbers, checkpoint banner, red flash, reward popup, the fade that
 // lifts the black start-up cover.
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -96,13 +97,22 @@ engine::Routine UIManager::HideAfter(engine::Ref<engine::GameObject> panel, floa
 void UIManager::toggleCheckPoint() {
     ui::Show(checkPointPannel, true);
     engine::StartRoutine(*this, HideAfter(checkPointPannel, kBannerSeconds));
-    ui::SetText(checkPointText, CheckpointText(PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f));
+    CheckpointTextInto(PointInfo::Instance() ? PointInfo::Instance()->totalScore : 0.f, checkpointText_);
+    if (checkPointText) checkPointText->AssignText(checkpointText_);
 }
 
 std::string UIManager::CheckpointText(float totalScore) {
+    std::string text;
+    CheckpointTextInto(totalScore, text);
+    return text;
+}
+
+void UIManager::CheckpointTextInto(float totalScore, std::string& out) {
     // The remainder keeps the total's sign, as the banner has always shown it.
     const int shown = static_cast<int>(std::floor(totalScore - std::fmod(totalScore, 100.f)));
-    return "CHECKPOINT\n" + std::to_string(shown);
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, shown).ptr;
+    out.assign("CHECKPOINT\n").append(digits, static_cast<size_t>(end - digits));
 }
 
 void UIManager::borrowCheckPoint(const std::string& text) {

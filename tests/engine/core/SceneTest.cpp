@@ -61,7 +61,24 @@ TEST_F(SceneTest, AdditiveLoadIsDoneAfterAFrameAndUnloadRemovesItsObjects) {
     Frames(1);
     EXPECT_TRUE(un->isDone);
     EXPECT_FALSE(SceneManager::GetSceneByName("Biome").isLoaded());
+    EXPECT_FALSE(biome.IsValid()) << "an unloaded scene's handle is no longer valid";
     EXPECT_EQ(world.Find("Segment (1)"), nullptr);
+
+    // Operations are handed out again only once nobody holds them: the two
+    // kept here stay done while the next load runs.
+    AsyncOperationPtr again = SceneManager::LoadSceneAsync("Biome", LoadSceneMode::Additive);
+    EXPECT_NE(again, op);
+    EXPECT_NE(again, un);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_TRUE(un->isDone);
+    EXPECT_FALSE(again->isDone);
+    AsyncOperation* released = un.get();
+    un.reset();
+    Frames(1);
+    ASSERT_TRUE(again->isDone);
+    AsyncOperationPtr next = SceneManager::UnloadSceneAsync(SceneManager::GetSceneByName("Biome"));
+    EXPECT_EQ(next.get(), released) << "a released operation is reused";
+    EXPECT_FALSE(next->isDone) << "and starts afresh";
 }
 
 TEST_F(SceneTest, SingleLoadAlsoClearsAdditiveScenes) {

@@ -293,7 +293,8 @@ TEST_F(SkillsTest, UnknownOrWronglyCasedNameOnlyWarns) {
     strip->ActivateEffect("magnet", 10.f);
     engine::Log::RemoveSink(sink);
     EXPECT_EQ(Counter("Magnet"), "");
-    EXPECT_TRUE(strip->activeEffects.empty());
+    EXPECT_FALSE(strip->activeEffects.contains("magnet"));
+    for (const auto& [name, countdown] : strip->activeEffects) EXPECT_TRUE(countdown.finished()) << name;
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), "[EffectUI] No effect found with name 'magnet'"),
               warnings.end());
 }
