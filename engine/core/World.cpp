@@ -144,7 +144,6 @@ GameObject* World::InstantiateCopy(const Prefab& prefab, Transform* parent, cons
     const bool reusing = own != nullptr;
     const ReuseScope scope(*this, reusing ? &kept : nullptr);
     GameObject* root = NewCopyRoot(prefab, parent);
-    if (parent) root->sceneId_ = parent->gameObject().sceneId_;
     if (prefab.build) prefab.build(*root);
     reuse_ = nullptr;
     if (reusing) {
