@@ -65,10 +65,15 @@ inline bool SignalReady(int readyFd) {
 }
 
 // The headless runner started on a data folder for a moment: its dump, or
-// a discarded value (with a failure) when it did not exit 0.
-inline nlohmann::ordered_json GameDumpFrom(const std::filesystem::path& dataDir, const std::filesystem::path& dump) {
-    const std::string cmd = std::string(RUNNER_BIN) + " --headless --seconds 0.05 --data-dir " + dataDir.string() +
-                            " --dump " + dump.string() + " 2>/dev/null";
+// a discarded value (with a failure) when it did not exit 0. Without
+// `checkLeaks` the sanitizer build skips its leak scan at the runner's exit
+// (a third of a start there): for the many starts of one test after its
+// first, which start the same game on the same few files.
+inline nlohmann::ordered_json GameDumpFrom(const std::filesystem::path& dataDir, const std::filesystem::path& dump,
+                                           bool checkLeaks = true) {
+    const std::string env = checkLeaks ? "" : "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+    const std::string cmd = env + std::string(RUNNER_BIN) + " --headless --seconds 0.05 --data-dir " +
+                            dataDir.string() + " --dump " + dump.string() + " 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << cmd;
     if (rc != 0) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);

@@ -66,9 +66,10 @@ protected:
                                          killed);
     }
 
-    // The runner with this data folder: the music volume it read.
+    // The runner with this data folder: the music volume it read. Its first
+    // start in the test is checked for leaks, as every run is.
     float GameMusicVolume() {
-        const Json d = e2e::GameDumpFrom(file_.parent_path(), dir_ / "dump.json");
+        const Json d = e2e::GameDumpFrom(file_.parent_path(), dir_ / "dump.json", starts_++ == 0);
         if (d.is_discarded() || !d.contains("audio") || !d["audio"]["musicVolume"].is_number()) {
             ADD_FAILURE() << "no music volume in the dump";
             return -1.f;
@@ -78,6 +79,7 @@ protected:
 
     const e2e::TestFolder dir_{"prefs_crash"};
     fs::path file_;
+    int starts_ = 0;
 };
 
 TEST_F(PrefsCrashSafetyTest, KilledWriteLeavesTheOldOrTheNewVersionAndTheGameStarts) {

@@ -108,8 +108,9 @@ protected:
     }
 
     // The runner on this data folder: the player document's version it read.
+    // Its first start in the test is checked for leaks, as every run is.
     std::optional<int> GameVersion() {
-        const Json d = e2e::GameDumpFrom(data_, dir_ / "dump.json");
+        const Json d = e2e::GameDumpFrom(data_, dir_ / "dump.json", starts_++ == 0);
         for (const auto& entry : fs::directory_iterator(data_))
             EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos)
                 << "the game set the store aside: " << entry.path();
@@ -122,6 +123,7 @@ protected:
 
     const e2e::TestFolder dir_{"services_crash"};
     fs::path data_, file_;
+    int starts_ = 0;
 };
 
 TEST_F(ServicesCrashSafetyTest, KilledCommitLeavesTheOldOrTheNewVersionAndTheGameStarts) {
