@@ -8,6 +8,7 @@
 // from zero when the rest is at least one half (0.125 -> "0.13", 2.5 -> "3",
 // but 2.675, stored as 2.67499999..., -> "2.67"). A float is formatted from
 // the float's own value, never from a wider intermediate.
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,20 @@
 #include <type_traits>
 
 namespace engine {
+
+// An integer's decimal text in a buffer of its own, without allocating: for
+// log lines and labels joined from pieces.
+class IntText {
+public:
+    explicit IntText(long long value) {
+        length_ = static_cast<unsigned char>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_);
+    }
+    std::string_view view() const { return {digits_, length_}; }
+
+private:
+    char digits_[24];
+    unsigned char length_ = 0;
+};
 
 // A point in time for a composite argument, with the clock it is shown in.
 struct FormatDate {

@@ -1,9 +1,8 @@
 #include "game/pickups/ExtraCoinManager.h"
 
-#include <charconv>
 #include <string>
-#include <string_view>
 
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
@@ -85,10 +84,7 @@ void ExtraCoinManager::StepDifficulty() {
     if (difficulty >= kMaxDifficulty || !playerPosition) return;
     if (playerPosition->position().z > kStepAt[difficulty - 1]) {
         ++difficulty;
-        char digits[16];
-        const char* end = std::to_chars(digits, digits + sizeof digits, difficulty).ptr;
-        engine::Log::Joined(engine::LogLevel::Info,
-                            {"Extra coins: difficulty ", std::string_view(digits, static_cast<size_t>(end - digits))});
+        engine::Log::Joined(engine::LogLevel::Info, {"Extra coins: difficulty ", engine::IntText(difficulty).view()});
     }
 }
 

@@ -1,10 +1,10 @@
 #include "game/progress/PointInfo.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
@@ -79,9 +79,7 @@ void PointInfo::Update() {
     const int64_t distance = RoundedDistance(totalScore);
     // Composed in one reused buffer, so a steady frame does not allocate.
     auto show = [this](engine::Label& label, const char* prefix, int64_t value, const char* suffix) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        text_.assign(prefix).append(digits, end).append(suffix);
+        text_.assign(prefix).append(engine::IntText(value).view()).append(suffix);
         label.AssignText(text_);
     };
     if (coinDisplay && (!shown_ || coinCount != shownCoins_)) show(*coinDisplay, "Coin : ", coinCount, "");

@@ -1,8 +1,6 @@
 #include "game/track/LevelControls.h"
 
 #include <array>
-#include <charconv>
-#include <string_view>
 #include <utility>
 
 #include "engine/core/Format.h"
@@ -177,10 +175,7 @@ engine::Routine LevelControls::BiomeChangerLoop(engine::Ref<LevelControls> self)
         co_await engine::Seconds{kAutoSwapDelay};
         if (!self) co_return;
         const int index = self->SwapBiome(false);
-        char digits[16];
-        const char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-        engine::Log::Joined(engine::LogLevel::Info,
-                            {"Biome Changed to Index: ", std::string_view(digits, static_cast<size_t>(end - digits))});
+        engine::Log::Joined(engine::LogLevel::Info, {"Biome Changed to Index: ", engine::IntText(index).view()});
     }
 }
 

@@ -2,7 +2,6 @@
 // damage numbers, checkpoint banner, red flash, reward popup, the fade that
 // lifts the black start-up cover.
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -110,9 +109,7 @@ std::string UIManager::CheckpointText(float totalScore) {
 void UIManager::CheckpointTextInto(float totalScore, std::string& out) {
     // The remainder keeps the total's sign, as the banner has always shown it.
     const int shown = static_cast<int>(std::floor(totalScore - std::fmod(totalScore, 100.f)));
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, shown).ptr;
-    out.assign("CHECKPOINT\n").append(digits, static_cast<size_t>(end - digits));
+    out.assign("CHECKPOINT\n").append(engine::IntText(shown).view());
 }
 
 void UIManager::borrowCheckPoint(const std::string& text) {

@@ -51,6 +51,20 @@ struct DoubleCase {
     const char* expected;
 };
 
+// The widest values need 20 characters; a copy keeps its own digits.
+TEST(FormatTest, IntTextHoldsEveryIntegerAndCopiesWithItsDigits) {
+    EXPECT_EQ(IntText(0).view(), "0");
+    EXPECT_EQ(IntText(-42).view(), "-42");
+    EXPECT_EQ(IntText(std::numeric_limits<long long>::min()).view(), "-9223372036854775808");
+    EXPECT_EQ(IntText(std::numeric_limits<long long>::max()).view(), "9223372036854775807");
+    IntText copy = IntText(7);
+    {
+        const IntText other(123456);
+        copy = other;
+    }
+    EXPECT_EQ(copy.view(), "123456");
+}
+
 TEST(FormatTest, FormatNDoubleGroupsAndRoundsHalfAwayFromZero) {
     const DoubleCase cases[] = {
         {1234567, 0, "1,234,567"},
