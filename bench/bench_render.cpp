@@ -6,9 +6,9 @@
 // The window's cases: args batching (0/1) and the sun's shadows (0/1).
 // Counters (milliseconds): median_ms and p99_ms per frame; for the window
 // also draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
-// per frame and allocs_per_draw (heap allocations inside Present: only the
-// text cache learning a text or glyph it has not seen, about 0.1 per frame as
-// the distance counter changes).
+// per frame, triangles_median (of the lit view) and allocs_per_draw (heap
+// allocations inside Present: only the text cache learning a text or glyph it
+// has not seen, about 0.1 per frame as the distance counter changes).
 // BM_DesktopPasses (args: shadows) profiles the frame by pass: every pass
 // waits for the driver to finish it, and the median milliseconds of each
 // (targets, clear, prepare, shadow, contact, opaque, sky, transparent, ui,
@@ -153,7 +153,7 @@ void BM_DesktopFrame(benchmark::State& state) {
         GameRun run;
         platform.scene().SetBatching(state.range(0) != 0);
         WarmUp(platform, run, state.range(1) != 0);
-        std::vector<double> ms, draw, calls;
+        std::vector<double> ms, draw, calls, triangles;
         ms.reserve(kTimedFrames);
         draw.reserve(kTimedFrames);
         calls.reserve(kTimedFrames);
@@ -171,6 +171,7 @@ void BM_DesktopFrame(benchmark::State& state) {
             ms.push_back(Ms(t2 - t0));
             draw.push_back(Ms(t2 - t1));
             calls.push_back(platform.scene().lastDrawCalls());
+            triangles.push_back(static_cast<double>(platform.scene().lastTriangles()));
         }
         Report(state, ms);
         Report(state, draw, "draw_");
@@ -178,6 +179,8 @@ void BM_DesktopFrame(benchmark::State& state) {
         std::sort(calls.begin(), calls.end());
         if (!calls.empty()) {
             state.counters["draw_calls_median"] = calls[calls.size() / 2];
+            std::sort(triangles.begin(), triangles.end());
+            state.counters["triangles_median"] = triangles[triangles.size() / 2];
             state.counters["draw_calls_max"] = calls.back();
         }
     }

@@ -222,6 +222,67 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
     }
 }
 
+// Closed shapes are drawn without the faces turned away from the camera:
+// whichever way one is turned, and mirrored, the camera sees its lit outer
+// face, not the unlit inside of its far side nor the background.
+TEST_F(DesktopRender, ClosedShapesShowTheirOuterFaceFromEverySide) {
+    if (rerun_) return;
+    World& world = *world_;
+    auto red = Material::Make();
+    red->SetColor(Color(0.8f, 0.1f, 0.1f));
+    GameObject* go = world.CreateGameObject("Shape");
+    auto* filter = go->AddComponent<MeshFilter>();
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+    const struct {
+        const char* what;
+        Vec3 euler, scale;
+    } turns[] = {{"as made", Vec3(0.f), Vec3(1.f)},
+                 {"top towards the camera", Vec3(-90.f, 0.f, 0.f), Vec3(1.f)},
+                 {"bottom towards the camera", Vec3(90.f, 0.f, 0.f), Vec3(1.f)},
+                 {"turned half round", Vec3(0.f, 180.f, 0.f), Vec3(1.f)},
+                 {"mirrored", Vec3(0.f), Vec3(-1.f, 1.f, 1.f)},
+                 {"mirrored, bottom towards the camera", Vec3(90.f, 0.f, 0.f), Vec3(1.f, -1.f, 1.f)}};
+    for (const char* shape : {"Cube", "Sphere", "Capsule", "Cylinder"}) {
+        filter->meshName = shape;
+        for (const auto& t : turns) {
+            go->transform().SetRotation(QuatFromEuler(t.euler));
+            go->transform().SetLocalScale(t.scale * 1.5f);
+            const PngImage img = Frame("render-faces-");
+            ASSERT_GT(img.width, 0);
+            const Color c = Pixel(img, img.width / 2, img.height / 2);
+            // Lit head-on by the sun behind the camera: colour times (ambient + 1).
+            EXPECT_GT(c.r, 0.75f) << shape << ", " << t.what << ": " << c.r << " " << c.g << " " << c.b;
+        }
+    }
+}
+
+// A sphere small on screen is drawn with fewer triangles than a large one,
+// and still drawn in its colour.
+TEST_F(DesktopRender, ASphereFarAwayIsDrawnWithFewerTriangles) {
+    if (rerun_) return;
+    World& world = *world_;
+    auto red = Material::Make();
+    red->SetColor(Color(0.8f, 0.1f, 0.1f));
+    GameObject* go = world.CreateGameObject("Sphere");
+    go->AddComponent<MeshFilter>()->meshName = "Sphere";
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+    auto trianglesAt = [&](float z, float scale) {
+        go->transform().SetPosition(Vec3(0.f, 0.f, z));
+        go->transform().SetLocalScale(Vec3(scale));
+        const PngImage img = Frame("render-detail-");
+        EXPECT_GT(img.width, 0);
+        if (img.width > 0) {
+            const Color c = Pixel(img, img.width / 2, img.height / 2);
+            EXPECT_GT(c.r, 0.5f) << "the sphere at z " << z << ": " << c.r << " " << c.g << " " << c.b;
+        }
+        return platform.scene().lastTriangles();
+    };
+    const long long nearby = trianglesAt(0.f, 3.f), far = trianglesAt(90.f, 1.f);
+    EXPECT_GT(far, 0);
+    EXPECT_LE(far * 3, nearby) << "a sphere 100 units away has as many faces as one filling the view";
+    EXPECT_EQ(trianglesAt(0.f, 3.f), nearby) << "back near, back in full";
+}
+
 // The sky is drawn behind what is drawn, and alone when nothing is; a
 // standard material in opaque mode ("_Mode" 0) is drawn whole whatever its
 // colour's alpha (the clothes' tints): nothing behind it shows through.

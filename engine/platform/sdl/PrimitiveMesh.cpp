@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/PrimitiveMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -50,7 +51,14 @@ struct Builder {
             float a = 2.f * kPi * static_cast<float>(s) / segments;
             Vertex(Vec3(radius * std::cos(a), y, radius * std::sin(a)), Vec3(0.f, ny, 0.f));
         }
-        for (int s = 0; s < segments; ++s) m.indices.insert(m.indices.end(), {c, first + s, first + s + 1});
+        // Clockwise seen from the side the normal points to, as every other face.
+        for (int s = 0; s < segments; ++s) {
+            const uint32_t a = first + s, b = first + s + 1;
+            if (ny > 0.f)
+                m.indices.insert(m.indices.end(), {c, a, b});
+            else
+                m.indices.insert(m.indices.end(), {c, b, a});
+        }
     }
 };
 
@@ -60,7 +68,8 @@ struct Ring {
 
 }  // namespace
 
-PrimitiveMesh PrimitiveMesh::Build(MeshShape shape) {
+PrimitiveMesh PrimitiveMesh::Build(MeshShape shape, int segments) {
+    segments = std::max(segments, 6);
     Builder b;
     const float h = 0.5f;
     switch (shape) {
@@ -74,14 +83,14 @@ PrimitiveMesh PrimitiveMesh::Build(MeshShape shape) {
             b.Face(Vec3(0, 0, -h), Vec3(h, 0, 0), Vec3(0, h, 0), Vec3(0, 0, -1));
             break;
         case MeshShape::Sphere:
-            b.Lathe(16, 24, [](float t) {
+            b.Lathe(segments * 2 / 3, segments, [](float t) {
                 float a = kPi * (t - 0.5f);
                 return Ring{0.5f * std::cos(a), 0.5f * std::sin(a), std::cos(a), std::sin(a)};
             });
             break;
         case MeshShape::Capsule:
             // Hemispheres of radius 0.5 joined by a cylinder from y -0.5 to 0.5.
-            b.Lathe(20, 24, [](float t) {
+            b.Lathe(segments * 5 / 6, segments, [](float t) {
                 if (t <= 0.4f) {
                     float a = kPi * 0.5f * (t / 0.4f - 1.f);
                     return Ring{0.5f * std::cos(a), -0.5f + 0.5f * std::sin(a), std::cos(a), std::sin(a)};
@@ -94,9 +103,9 @@ PrimitiveMesh PrimitiveMesh::Build(MeshShape shape) {
             });
             break;
         case MeshShape::Cylinder:
-            b.Lathe(1, 24, [](float t) { return Ring{0.5f, -1.f + 2.f * t, 1.f, 0.f}; });
-            b.Disc(1.f, 0.5f, 24, 1.f);
-            b.Disc(-1.f, 0.5f, 24, -1.f);
+            b.Lathe(1, segments, [](float t) { return Ring{0.5f, -1.f + 2.f * t, 1.f, 0.f}; });
+            b.Disc(1.f, 0.5f, segments, 1.f);
+            b.Disc(-1.f, 0.5f, segments, -1.f);
             break;
         case MeshShape::Plane:
             b.Face(Vec3(0.f), Vec3(5.f, 0, 0), Vec3(0, 0, 5.f), Vec3(0, 1, 0));

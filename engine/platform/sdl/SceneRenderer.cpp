@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/sdl/PrimitiveMesh.h"
@@ -58,11 +59,13 @@ void main() {
 )";
 
 // The lit program comes in variants, one per set of the features below that
-// are on this frame, chosen by #define lines after the version line: a
-// software rasteriser runs both sides of a branch for every fragment, so a
-// feature that is off must not be compiled in (the shadow and contact taps are
-// most of the fragment's cost).
+// are on this frame and per fog mode (FOG_MODE 0 none, 1 linear, 2
+// exponential, 3 exponential squared), chosen by #define lines after the
+// version line: a software rasteriser runs both sides of a branch for every
+// fragment, so a feature that is off must not be compiled in (the shadow and
+// contact taps are most of the fragment's cost, the fog's exponentials next).
 constexpr const char* kLitFeatures[] = {"SUN_SHADOW", "MOON_SHADOW", "CONTACT_SHADE"};
+constexpr int kFogShift = 3;  // variant bits 3 and 4: the fog mode
 
 // Shading::kGlsl goes between the header and the body.
 constexpr const char* kLitFragmentHead = R"(
@@ -84,7 +87,6 @@ uniform float uShadowStrength[2];
 uniform sampler2DShadow uAboveMap;
 uniform mat4 uAboveViewProj;
 uniform float uContact;
-uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 out vec4 fragColor;
@@ -146,10 +148,16 @@ void main() {
     float moon = max(dot(n, -uMoonDir), 0.0) * moonLit;
     vec3 lit = uColor.rgb * (uAmbient * (1.0 - contact) + uSunColor * diffuse + uMoonColor * moon) + uEmission;
     vec3 c = ToDisplay(lit);
+#if FOG_MODE == 1
+    float f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
+#elif FOG_MODE == 2
+    float f = exp(-uFogParams.z * vDistance);
+#elif FOG_MODE == 3
+    float d = uFogParams.z * vDistance;
+    float f = exp(-d * d);
+#else
     float f = 1.0;
-    if (uFogMode == 1) f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
-    else if (uFogMode == 2) f = exp(-uFogParams.z * vDistance);
-    else if (uFogMode == 3) { float d = uFogParams.z * vDistance; f = exp(-d * d); }
+#endif
     c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
     fragColor = vec4(c, uColor.a);
 }
@@ -160,14 +168,19 @@ void main() {}
 )";
 
 constexpr const char* kSkyVertex = R"(#version 330 core
-// The points of the near and the far plane under each corner: both are linear
-// in the screen position, so their interpolation is exact per fragment and the
-// fragment shader needs no matrix.
+// The band of the view from height uFloor (clip space) to the top, as two
+// triangles. The points of the near and the far plane under each corner: both
+// are linear in the screen position, so their interpolation is exact per
+// fragment and the fragment shader needs no matrix.
 uniform mat4 uInvViewProj;
+uniform float uFloor;
 noperspective out vec4 vNear;
 noperspective out vec4 vFar;
+const vec2 kCorners[6] = vec2[6](vec2(-1.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                 vec2(-1.0, 0.0), vec2(1.0, 1.0), vec2(-1.0, 1.0));
 void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vec2 corner = kCorners[gl_VertexID];
+    vec2 p = vec2(corner.x, corner.y == 0.0 ? uFloor : 1.0);
     vNear = uInvViewProj * vec4(p, -1.0, 1.0);
     vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
@@ -243,8 +256,23 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-constexpr MeshShape kShapes[6] = {MeshShape::Cube,     MeshShape::Sphere, MeshShape::Capsule,
-                                  MeshShape::Cylinder, MeshShape::Plane,  MeshShape::Quad};
+// The meshes_ in order: the closed shapes, the coarse round ones, the open ones.
+constexpr struct {
+    MeshShape shape;
+    int segments;
+} kShapes[8] = {{MeshShape::Cube, 0},
+                {MeshShape::Sphere, PrimitiveMesh::kFullSegments},
+                {MeshShape::Capsule, PrimitiveMesh::kFullSegments},
+                {MeshShape::Cylinder, PrimitiveMesh::kFullSegments},
+                {MeshShape::Sphere, PrimitiveMesh::kFullSegments / 2},
+                {MeshShape::Capsule, PrimitiveMesh::kFullSegments / 2},
+                {MeshShape::Plane, 0},
+                {MeshShape::Quad, 0}};
+// A sphere or capsule whose round outline is at most this many pixels in
+// radius on screen is drawn with half the faces around: a 12-sided outline
+// strays from the circle by at most 3.4 % of the radius, one pixel here.
+constexpr float kCoarseRadiusPixels = 30.f;
+constexpr int kSphereMesh = 1, kCapsuleMesh = 2, kCoarseOffset = 3;
 
 // The world box around a local box placed by `m` (as Renderer::bounds).
 Bounds WorldBounds(const Bounds& local, const Mat4& m) {
@@ -252,6 +280,27 @@ Bounds WorldBounds(const Bounds& local, const Mat4& m) {
     for (int axis = 0; axis < 3; ++axis)
         for (int c = 0; c < 3; ++c) world.extents[axis] += std::abs(m[c][axis]) * local.extents[c];
     return world;
+}
+
+// The lowest height of the view (clip-space y, -1 bottom to 1 top) above
+// which the sky can differ from its horizon colour: below it every view
+// direction points lower than the gradient's start, so the sky there is the
+// horizon colour the view is cleared to. Rows of directions are tried from the
+// bottom up, across the width (the edges and the middle are where a row's
+// highest direction lies, rolled or not); one row's margin below the first
+// that reaches the gradient.
+float SkyFloor(const Mat4& invViewProj) {
+    constexpr int kRows = 48, kColumns = 9;
+    for (int row = 0; row <= kRows; ++row) {
+        const float y = -1.f + 2.f * static_cast<float>(row) / kRows;
+        for (int column = 0; column < kColumns; ++column) {
+            const float x = -1.f + 2.f * static_cast<float>(column) / (kColumns - 1);
+            const Vec4 nearPoint = invViewProj * Vec4(x, y, -1.f, 1.f), farPoint = invViewProj * Vec4(x, y, 1.f, 1.f);
+            const Vec3 dir = glm::normalize(Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w);
+            if (dir.y >= SkyGradient::kBlendLow) return std::max(-1.f, y - 2.f / kRows);
+        }
+    }
+    return 1.f;
 }
 
 bool IsWarpPattern(const Material* m) { return m && m->HasProperty("_Color1") && m->HasProperty("_Color2"); }
@@ -277,6 +326,39 @@ Color SurfaceColor(const Material* m) {
 
 SceneRenderer::~SceneRenderer() { Release(); }
 
+bool SceneRenderer::BuildLit(int variant, std::string* error) {
+    LitProgram& lit = lit_[variant];
+    if (lit.program.id() != 0) return true;
+    // Tried once: a frame does not compile the same failing text again.
+    const uint32_t bit = 1u << variant;
+    if (litFailed_ & bit) return false;
+    litFailed_ |= bit;
+    std::string fragment = "#version 330 core\n";
+    for (int f = 0; f < 3; ++f)
+        fragment += std::string("#define ") + kLitFeatures[f] + ((variant >> f) & 1 ? " 1\n" : " 0\n");
+    fragment += "#define FOG_MODE " + std::to_string(variant >> kFogShift) + "\n";
+    fragment += std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
+    if (!lit.program.Build(kLitVertex, fragment.c_str(), error)) return false;
+    const GlProgram& p = lit.program;
+    // A uniform only a left-out feature reads is dropped (-1): setting it does nothing.
+    lit.u = {p.Uniform("uViewProj"), p.Uniform("uCamPos"), p.Uniform("uBend"), p.Uniform("uColor"),
+             p.Uniform("uEmission"), p.Uniform("uSunDir"), p.Uniform("uSunColor"), p.Uniform("uAmbient"),
+             p.Uniform("uFogParams"), p.Uniform("uFogColor"), p.Uniform("uExposure"), p.Uniform("uMoonDir"),
+             p.Uniform("uMoonColor"), {p.Uniform("uLightViewProj[0]"), p.Uniform("uLightViewProj[1]")},
+             {p.Uniform("uShadowStrength[0]"), p.Uniform("uShadowStrength[1]")}, p.Uniform("uAboveViewProj"),
+             p.Uniform("uContact")};
+    // The depth maps sit on fixed texture units: 1 sun, 2 moon, 3 the view from above.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    glUseProgram(p.id());
+    glUniform1i(p.Uniform("uShadowMap[0]"), 1);
+    glUniform1i(p.Uniform("uShadowMap[1]"), 2);
+    glUniform1i(p.Uniform("uAboveMap"), 3);
+    glUseProgram(static_cast<GLuint>(current));
+    litFailed_ &= ~bit;
+    return true;
+}
+
 void SceneRenderer::Release() {
     if (!ready_) return;
     for (auto& m : meshes_) {
@@ -300,28 +382,9 @@ void SceneRenderer::Release() {
 }
 
 bool SceneRenderer::Init(std::string* error) {
-    for (int variant = 0; variant < kLitVariants; ++variant) {
-        std::string fragment = "#version 330 core\n";
-        for (int f = 0; f < 3; ++f)
-            fragment += std::string("#define ") + kLitFeatures[f] + ((variant >> f) & 1 ? " 1\n" : " 0\n");
-        fragment += std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
-        LitProgram& lit = lit_[variant];
-        if (!lit.program.Build(kLitVertex, fragment.c_str(), error)) return false;
-        const GlProgram& p = lit.program;
-        // A uniform only a left-out feature reads is dropped (-1): setting it does nothing.
-        lit.u = {p.Uniform("uViewProj"), p.Uniform("uCamPos"), p.Uniform("uBend"), p.Uniform("uColor"),
-                 p.Uniform("uEmission"), p.Uniform("uSunDir"), p.Uniform("uSunColor"), p.Uniform("uAmbient"),
-                 p.Uniform("uFogMode"), p.Uniform("uFogParams"), p.Uniform("uFogColor"), p.Uniform("uExposure"),
-                 p.Uniform("uMoonDir"), p.Uniform("uMoonColor"), {p.Uniform("uLightViewProj[0]"), p.Uniform("uLightViewProj[1]")},
-                 {p.Uniform("uShadowStrength[0]"), p.Uniform("uShadowStrength[1]")}, p.Uniform("uAboveViewProj"),
-                 p.Uniform("uContact")};
-        // The depth maps sit on fixed texture units: 1 sun, 2 moon, 3 the view from above.
-        glUseProgram(p.id());
-        glUniform1i(p.Uniform("uShadowMap[0]"), 1);
-        glUniform1i(p.Uniform("uShadowMap[1]"), 2);
-        glUniform1i(p.Uniform("uAboveMap"), 3);
-    }
-    glUseProgram(0);
+    // The plainest and the fullest variant now, so a fault in the shader's
+    // text shows at start-up; the others when a frame first asks for them.
+    if (!BuildLit(0, error) || !BuildLit(kLitVariants - 1, error)) return false;
     if (!sky_.Build(kSkyVertex, kSkyFragment, error) || !depth_.Build(kLitVertex, kDepthFragment, error) ||
         !warp_.Build(kWarpVertex, kWarpFragment, error))
         return false;
@@ -362,13 +425,14 @@ bool SceneRenderer::Init(std::string* error) {
     skyBottom_ = sky_.Uniform("uBottom");
     skyLow_ = sky_.Uniform("uLow");
     skyHigh_ = sky_.Uniform("uHigh");
+    skyFloor_ = sky_.Uniform("uFloor");
 
     glGenBuffers(1, &instanceVbo_);
     instanceCapacity_ = 1024;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-    for (int i = 0; i < 6; ++i) {
-        PrimitiveMesh pm = PrimitiveMesh::Build(kShapes[i]);
+    for (int i = 0; i < kMeshes; ++i) {
+        PrimitiveMesh pm = PrimitiveMesh::Build(kShapes[i].shape, kShapes[i].segments);
         GpuMesh& g = meshes_[i];
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
@@ -417,8 +481,8 @@ int SceneRenderer::MeshIndex(const Mesh* mesh, Mat4* meshLocal) const {
         case MeshShape::Sphere: return 1;
         case MeshShape::Capsule: return 2;
         case MeshShape::Cylinder: return 3;
-        case MeshShape::Plane: return 4;
-        case MeshShape::Quad: return 5;
+        case MeshShape::Plane: return 6;
+        case MeshShape::Quad: return 7;
         case MeshShape::Model: break;
     }
     const Bounds& b = mesh->bounds();
@@ -445,30 +509,44 @@ void SceneRenderer::AddItem(const Mesh* mesh, const Material* material, const Ma
     const bool opaqueMode = material && material->HasProperty("_Mode") && material->GetFloat("_Mode") < 1.5f;
     d.transparent = (d.color.a < 0.999f && !opaqueMode) || (material && material->renderQueue >= 3000);
     d.model = toWorld * meshLocal;
+    d.mirrored = glm::determinant(glm::mat3(d.model)) < 0.f;
     d.distance = glm::length(Vec3(d.model[3]) - camPos);
+    if (d.mesh == kSphereMesh || d.mesh == kCapsuleMesh) {
+        // The round outline's radius: half the largest axis of the unit-wide shape.
+        const float radius =
+            0.5f * std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2]))});
+        if (radius * pixelsPerUnit_ <= kCoarseRadiusPixels * std::max(d.distance, 1e-3f)) d.mesh += kCoarseOffset;
+    }
 }
 
 void SceneRenderer::DrawSky(const Mat4& viewProj, const Color& top, const Color& bottom) {
+    // One colour (a camera clearing to a solid colour): the clear was the sky.
+    if (top == bottom) return;
+    const Mat4 inv = glm::inverse(viewProj);
+    const float floor = SkyFloor(inv);
+    if (floor >= 1.f) return;
     glUseProgram(sky_.id());
-    Mat4 inv = glm::inverse(viewProj);
+    glUniform1f(skyFloor_, floor);
     glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3f(skyTop_, top.r, top.g, top.b);
     glUniform3f(skyBottom_, bottom.r, bottom.g, bottom.b);
     glUniform1f(skyLow_, SkyGradient::kBlendLow);
     glUniform1f(skyHigh_, SkyGradient::kBlendHigh);
     // At the far plane (depth 1, the cleared value): drawn where nothing nearer is.
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     ++drawCalls_;
 }
 
 bool SceneRenderer::DrawItem::SameBatch(const DrawItem& o) const {
-    return mesh == o.mesh && transparent == o.transparent && color == o.color && emission == o.emission;
+    return mesh == o.mesh && transparent == o.transparent && mirrored == o.mirrored && color == o.color &&
+           emission == o.emission;
 }
 
 bool SceneRenderer::DrawItem::Before(const DrawItem& o) const {
@@ -476,10 +554,23 @@ bool SceneRenderer::DrawItem::Before(const DrawItem& o) const {
     // Transparent: far to near, so nearer layers blend over farther ones.
     if (transparent) return distance > o.distance;
     if (mesh != o.mesh) return mesh < o.mesh;
+    if (mirrored != o.mirrored) return !mirrored;
     auto key = [](const DrawItem& d) {
         return std::tie(d.color.r, d.color.g, d.color.b, d.color.a, d.emission.r, d.emission.g, d.emission.b);
     };
     return key(*this) < key(o);
+}
+
+void SceneRenderer::CullFaces(const DrawItem& d, const Mat4& viewProj) {
+    // Planes and quads are two-sided.
+    if (d.mesh >= kFirstOpenMesh) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    const bool turned = (glm::determinant(viewProj) > 0.f) != d.mirrored;
+    glFrontFace(turned ? GL_CCW : GL_CW);
 }
 
 void SceneRenderer::BindInstances(int firstInstance) const {
@@ -515,12 +606,14 @@ void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, c
     for (const Batch& b : batches_) {
         if (b.item->transparent) continue;
         const GpuMesh& g = meshes_[b.item->mesh];
+        CullFaces(*b.item, lightViewProj_[index]);
         glBindVertexArray(g.vao);
         BindInstances(b.firstInstance);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
         ++drawCalls_;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
@@ -600,6 +693,7 @@ GLuint SceneRenderer::TargetTexture(const Texture& texture) const {
 
 void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     drawCalls_ = 0;
+    triangles_ = 0;
     // Only the window's view is timed by pass.
     PassClock clock(timing_ && target_ == 0);
     glViewport(0, 0, width, height);
@@ -611,18 +705,23 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    // The sky covers every pixel that nothing else does: only depth is cleared.
-    glClear(GL_DEPTH_BUFFER_BIT);
-    clock.Lap(times_.clear);
-
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Mat4 viewProj = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
+    // Cleared to the sky's horizon colour, which it keeps wherever the sky
+    // has not begun to turn: the sky is drawn over the band above that only
+    // (DrawSky), where nothing else covers it.
+    glClearColor(sky.bottom.r, sky.bottom.g, sky.bottom.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clock.Lap(times_.clear);
+
     const Vec3 camPos = cam->transform().position();
     const float side = Shader::GetGlobalFloat(kSideGlobal), back = Shader::GetGlobalFloat(kBackGlobal);
     const RenderSettingsState& s = rs.settings();
     // Past a linear fog's end a surface is all fog, the sky's horizon colour: not drawn.
     const float farDistance = s.fog && s.fogMode == FogMode::Linear ? s.fogEndDistance : cam->farClipPlane;
     const ViewCull cull(viewProj, camPos, side, back, farDistance);
+    // Pixels of the view's height per world unit at one unit's distance.
+    pixelsPerUnit_ = 0.5f * static_cast<float>(height) * std::abs(cam->projectionMatrix(aspect)[1][1]);
 
     items_.clear();
     culled_ = 0;
@@ -726,7 +825,19 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     clock.Lap(times_.contact);
     glViewport(0, 0, width, height);
 
-    const int variant = (shadowStrength_[0] > 0.f ? 1 : 0) | (shadowStrength_[1] > 0.f ? 2 : 0) | (contact_ ? 4 : 0);
+    const int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
+    const int variant = (shadowStrength_[0] > 0.f ? 1 : 0) | (shadowStrength_[1] > 0.f ? 2 : 0) | (contact_ ? 4 : 0) |
+                        (fogMode << kFogShift);
+    if (lit_[variant].program.id() == 0) {
+        // The same text as the variants built at start-up with other #defines:
+        // not expected to fail; if it does, the sky alone, and one line.
+        const bool tried = litFailed_ & (1u << variant);
+        if (std::string error; !BuildLit(variant, &error)) {
+            if (!tried) Log::Error("scene shader variant " + std::to_string(variant) + ": " + error);
+            DrawSky(viewProj, sky.top, sky.bottom);
+            return;
+        }
+    }
     const LitUniforms& u = lit_[variant].u;
     glUseProgram(lit_[variant].program.id());
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -749,8 +860,6 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     glUniform3f(u.sunColor, light.sun.r, light.sun.g, light.sun.b);
     glUniform3f(u.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
     glUniform1f(u.exposure, Shading::kExposure);
-    int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
-    glUniform1i(u.fogMode, fogMode);
     glUniform3f(u.fogParams, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
     glUniform3f(u.fogColor, s.fogColor.r, s.fogColor.g, s.fogColor.b);
 
@@ -759,7 +868,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     const auto firstTransparent =
         std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.item->transparent; });
     glDisable(GL_BLEND);
-    DrawBatches(batches_.begin(), firstTransparent, u, true);
+    DrawBatches(batches_.begin(), firstTransparent, u, viewProj, true);
     clock.Lap(times_.opaque);
 
     // The sky after them, behind them: its fragments where something was drawn fail the depth test.
@@ -771,12 +880,14 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawBatches(firstTransparent, batches_.end(), u, false);
+        DrawBatches(firstTransparent, batches_.end(), u, viewProj, false);
         glDepthMask(GL_TRUE);
     }
     DrawWarp(aspect);
     clock.Lap(times_.transparent);
     glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
 }
 
@@ -792,6 +903,7 @@ void SceneRenderer::DrawWarp(float aspect) {
     glUniform1f(warpTurn_, static_cast<float>(turn * 3.14159265358979323846 / 180.0));
     glUniform1f(warpAspect_, aspect);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(skyVao_);
@@ -801,10 +913,11 @@ void SceneRenderer::DrawWarp(float aspect) {
 }
 
 void SceneRenderer::DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,
-                                const LitUniforms& u, bool opaque) {
+                                const LitUniforms& u, const Mat4& viewProj, bool opaque) {
     for (auto b = begin; b != end; ++b) {
         const DrawItem& d = *b->item;
         const GpuMesh& g = meshes_[d.mesh];
+        CullFaces(d, viewProj);
         glBindVertexArray(g.vao);
         BindInstances(b->firstInstance);
         // Surface colours go to the shader in linear light.
@@ -813,6 +926,7 @@ void SceneRenderer::DrawBatches(std::vector<Batch>::const_iterator begin, std::v
         glUniform3f(u.emission, e.r, e.g, e.b);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b->count);
         ++drawCalls_;
+        triangles_ += static_cast<long long>(g.indexCount / 3) * b->count;
     }
 }
 

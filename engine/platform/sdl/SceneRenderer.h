@@ -8,9 +8,10 @@
 //            shows draws the same way, without shadows, into that texture's
 //            own framebuffer (TargetTexture gives the UI its colour texture;
 //            rows bottom first, as GL keeps them);
-//   sky      the lighting's two-colour gradient (SkyGradient) behind everything,
-//            drawn after the opaque batches with the depth test, so the pixels
-//            they cover cost no sky shading;
+//   sky      the lighting's two-colour gradient (SkyGradient) behind everything:
+//            the view is cleared to its horizon colour, and the band above
+//            where it starts to turn is drawn after the opaque batches with the
+//            depth test, so the pixels they cover cost no sky shading;
 //   objects  every enabled renderer on an active object in the camera's
 //            culling mask, as its mesh (placeholder models: a box of their
 //            bounds) in its slot-0 material colour ("_BaseColor" when the
@@ -18,6 +19,10 @@
 //            every matrix of this frame's Graphics::DrawMeshInstanced calls;
 //   culling  boxes outside the bent view frustum, or wholly past a linear
 //            fog's end, are not drawn (ViewCull);
+//   faces    closed meshes (box, sphere, capsule, cylinder) without the faces
+//            turned away from the camera; planes and quads two-sided;
+//   detail   a sphere or capsule small on screen (outline radius up to 30
+//            pixels) with half the faces around;
 //   batches  everything of one mesh and one surface (colour, emission) is
 //            one glDrawElementsInstanced, whatever renderer or call it came
 //            from; each instance carries its model and normal matrix;
@@ -35,6 +40,7 @@
 // queue 3000+, sorted far to near by their origin's distance and blended
 // without depth writes. Draw lists and the instance buffer keep their capacity: a
 // steady frame allocates nothing.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +81,8 @@ public:
     GLuint TargetTexture(const Texture& texture) const;
     // Of the last Draw: GL draw calls (the sky included), and objects left out by culling.
     int lastDrawCalls() const { return drawCalls_; }
+    // Of the last Draw: triangles of the view's lit draws (neither the shadow maps nor the sky).
+    long long lastTriangles() const { return triangles_; }
     int lastCulled() const { return culled_; }
     // Off: one draw per object (for measuring what batching saves).
     void SetBatching(bool on) { batching_ = on; }
@@ -110,6 +118,7 @@ private:
         Color color;
         Color emission;
         bool transparent = false;
+        bool mirrored = false;  // placed with a negative determinant: its faces wind the other way
         float distance = 0.f;  // of the origin from the camera
         Mat4 model{1.f};       // mesh placement included
 
@@ -151,6 +160,17 @@ private:
     void DrawView(World& world, Camera* cam, int width, int height);
 
     int MeshIndex(const Mesh* mesh, Mat4* meshLocal) const;
+    static constexpr int kMeshes = 8;
+    // Closed meshes (those before kFirstOpenMesh in meshes_) show only the faces
+    // turned towards the camera: the ones turned away lie behind them, and
+    // drawing them cost as many fragments again. Their faces wind clockwise
+    // seen from outside (PrimitiveMesh); on screen that stays clockwise
+    // through a view and projection whose determinant is negative (the
+    // light's views) and turns round through one whose determinant is positive
+    // (the cameras', whose view turns the world's handedness), and a mirrored
+    // placement turns it once more.
+    static constexpr int kFirstOpenMesh = 6;
+    static void CullFaces(const DrawItem& d, const Mat4& viewProj);
     void BindInstances(int firstInstance) const;
     // Depth of the opaque batches seen from light `index` along `dir`, into its map
     // (kAboveMap: straight down, for the contact shade).
@@ -162,7 +182,7 @@ private:
     void DrawWarp(float aspect);
 
     struct LitUniforms {
-        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogMode, fogParams, fogColor, exposure, moonDir,
+        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogParams, fogColor, exposure, moonDir,
             moonColor, lightViewProj[2], shadowStrength[2], aboveViewProj, contact;
     };
     struct LitProgram {
@@ -171,10 +191,13 @@ private:
     };
     // Draws batches [begin, end) with the lit program in use; opaque ones at full alpha.
     void DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,
-                     const LitUniforms& u, bool opaque);
-    // Indexed by feature bits: 1 the sun's shadow, 2 the moon's, 4 the contact shade.
-    static constexpr int kLitVariants = 8;
+                     const LitUniforms& u, const Mat4& viewProj, bool opaque);
+    // Indexed by feature bits: 1 the sun's shadow, 2 the moon's, 4 the contact
+    // shade, and the fog mode times 8; each built when first drawn with.
+    static constexpr int kLitVariants = 32;
     LitProgram lit_[kLitVariants];
+    bool BuildLit(int variant, std::string* error);
+    uint32_t litFailed_ = 0;  // a bit per variant whose build failed
     GlProgram sky_;
     GlProgram warp_;
     // This frame's warp pattern: a material with "_Color1" and "_Color2".
@@ -198,7 +221,9 @@ private:
     GLuint skyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
-    GpuMesh meshes_[6];
+    GpuMesh meshes_[kMeshes];
+    float pixelsPerUnit_ = 1.f;
+    long long triangles_ = 0;
     std::vector<Instance> instances_;
     std::vector<DrawItem> items_;
     std::vector<Batch> batches_;
@@ -209,7 +234,7 @@ private:
     bool timing_ = false;
     PassTimes times_;
 
-    GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1;
+    GLint skyInvViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyLow_ = -1, skyHigh_ = -1, skyFloor_ = -1;
 };
 
 }  // namespace engine

@@ -83,9 +83,14 @@ vec3 ToLinear(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
 }
+// The curve part of the sRGB encoding from square roots (a fit within 0.001
+// of the exact power above 0.0031308, where it takes over): three roots cost a
+// software rasteriser far less per fragment than a power's log and exp.
 vec3 ToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+    vec3 r1 = sqrt(c), r2 = sqrt(r1), r3 = sqrt(r2);
+    vec3 curve = 0.662002687 * r1 + 0.684122060 * r2 - 0.323583601 * r3 - 0.0225411470 * c;
+    return mix(c * 12.92, curve, step(vec3(0.0031308), c));
 }
 vec3 ToneMap(vec3 x) {
     x = max(x, 0.0);

@@ -1,7 +1,8 @@
 #pragma once
 // The colour pipeline of the desktop renderer, once in C++ (for tests and
 // tools that predict a pixel) and once as GLSL (kGlsl, pasted into the lit
-// fragment shader); the two compute the same thing.
+// fragment shader); the two compute the same thing (the GLSL's sRGB curve is
+// a fit of the exact power within 0.001).
 //
 // Scene colours (materials, lights, ambient, fog, sky) are authored as seen on
 // screen, i.e. sRGB-encoded. A lit surface is shaded in linear light:
