@@ -32,8 +32,14 @@ namespace engine {
 namespace {
 
 // Per instance: the model matrix (mesh placement folded in) and its normal
-// matrix, both computed once per instance on the CPU.
-constexpr const char* kLitVertex = R"(#version 330 core
+// matrix, both computed once per instance on the CPU. Without shadows and
+// contact shade (VERTEX_LIGHT 1) the light is worked out per vertex: a face of
+// a box or plane is lit the same all over, so its corners' colour is its
+// colour, and a round shape's faces are small enough that the colour between
+// its corners is theirs; a fragment then only blends in the fog. With shadows
+// the light differs within a face, and the fragment shader works it out.
+// Shading::kGlsl goes after the header.
+constexpr const char* kLitVertexHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
@@ -46,6 +52,19 @@ uniform vec2 uBend;
 out vec3 vNormal;
 out vec3 vWorld;
 out float vDistance;
+#if VERTEX_LIGHT
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uMoonDir;
+uniform vec3 uMoonColor;
+out vec3 vDisplay;
+#endif
+)";
+
+constexpr const char* kLitVertexBody = R"(
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
     float dz = world.z - uCamPos.z;
@@ -54,9 +73,21 @@ void main() {
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vWorld = world.xyz;
     vDistance = distance(world.xyz, uCamPos);
+#if VERTEX_LIGHT
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uSunDir), 0.0);
+    float moon = max(dot(n, -uMoonDir), 0.0);
+    vDisplay = ToDisplay(uColor.rgb * (uAmbient + uSunColor * diffuse + uMoonColor * moon) + uEmission);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
+
+// The vertex shader's text with the given per-vertex light switch.
+std::string LitVertex(bool vertexLight) {
+    return std::string("#version 330 core\n#define VERTEX_LIGHT ") + (vertexLight ? "1\n" : "0\n") + kLitVertexHead +
+           Shading::kGlsl + kLitVertexBody;
+}
 
 // The lit program comes in variants, one per set of the features below that
 // are on this frame and per fog mode (FOG_MODE 0 none, 1 linear, 2
@@ -72,6 +103,9 @@ constexpr const char* kLitFragmentHead = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in float vDistance;
+#if VERTEX_LIGHT
+in vec3 vDisplay;
+#endif
 uniform vec4 uColor;     // linear rgb, alpha
 uniform vec3 uEmission;  // linear
 uniform vec3 uSunDir;
@@ -133,6 +167,9 @@ float ContactShade() {
     return uContact * shade / 25.0;
 }
 void main() {
+#if VERTEX_LIGHT
+    vec3 c = vDisplay;
+#else
     vec3 n = normalize(vNormal);
     float sunLit = 1.0, moonLit = 1.0, contact = 0.0;
 #if SUN_SHADOW
@@ -148,6 +185,7 @@ void main() {
     float moon = max(dot(n, -uMoonDir), 0.0) * moonLit;
     vec3 lit = uColor.rgb * (uAmbient * (1.0 - contact) + uSunColor * diffuse + uMoonColor * moon) + uEmission;
     vec3 c = ToDisplay(lit);
+#endif
 #if FOG_MODE == 1
     float f = (uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4);
 #elif FOG_MODE == 2
@@ -333,12 +371,14 @@ bool SceneRenderer::BuildLit(int variant, std::string* error) {
     const uint32_t bit = 1u << variant;
     if (litFailed_ & bit) return false;
     litFailed_ |= bit;
+    const bool vertexLight = (variant & ((1 << kFogShift) - 1)) == 0;
     std::string fragment = "#version 330 core\n";
     for (int f = 0; f < 3; ++f)
         fragment += std::string("#define ") + kLitFeatures[f] + ((variant >> f) & 1 ? " 1\n" : " 0\n");
     fragment += "#define FOG_MODE " + std::to_string(variant >> kFogShift) + "\n";
+    fragment += std::string("#define VERTEX_LIGHT ") + (vertexLight ? "1\n" : "0\n");
     fragment += std::string(kLitFragmentHead) + Shading::kGlsl + kLitFragmentBody;
-    if (!lit.program.Build(kLitVertex, fragment.c_str(), error)) return false;
+    if (!lit.program.Build(LitVertex(vertexLight).c_str(), fragment.c_str(), error)) return false;
     const GlProgram& p = lit.program;
     // A uniform only a left-out feature reads is dropped (-1): setting it does nothing.
     lit.u = {p.Uniform("uViewProj"), p.Uniform("uCamPos"), p.Uniform("uBend"), p.Uniform("uColor"),
@@ -385,7 +425,7 @@ bool SceneRenderer::Init(std::string* error) {
     // The plainest and the fullest variant now, so a fault in the shader's
     // text shows at start-up; the others when a frame first asks for them.
     if (!BuildLit(0, error) || !BuildLit(kLitVariants - 1, error)) return false;
-    if (!sky_.Build(kSkyVertex, kSkyFragment, error) || !depth_.Build(kLitVertex, kDepthFragment, error) ||
+    if (!sky_.Build(kSkyVertex, kSkyFragment, error) || !depth_.Build(LitVertex(false).c_str(), kDepthFragment, error) ||
         !warp_.Build(kWarpVertex, kWarpFragment, error))
         return false;
     warpColor1_ = warp_.Uniform("uColor1");

@@ -28,6 +28,8 @@
 //            from; each instance carries its model and normal matrix;
 //   light    Lambert from the sun and the moon plus the ambient colour in
 //            linear light, exposure, tone curve and sRGB encoding (Shading);
+//            per vertex while no shadow or contact shade is drawn (a flat
+//            face's colour is its corners'), else per fragment;
 //   shadows  per light with shadows on, a depth map of the opaque batches
 //            over the ground ahead of the camera, 3x3 filtered;
 //   fog      linear, exponential or exponential squared by view distance,
