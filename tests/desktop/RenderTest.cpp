@@ -96,6 +96,16 @@ protected:
         return volume;
     }
 
+    // A red object of the given mesh at the origin, in front of the camera.
+    GameObject* RedShape(const char* mesh) {
+        auto red = Material::Make();
+        red->SetColor(Color(0.8f, 0.1f, 0.1f));
+        GameObject* go = world_->CreateGameObject(mesh);
+        go->AddComponent<MeshFilter>()->meshName = mesh;
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+        return go;
+    }
+
     // One stepped frame as presented (scene and UI), read back through a screen capture.
     PngImage Frame(const char* name) {
         const fs::path file = fs::temp_directory_path() / (name + std::to_string(::getpid()) + ".png");
@@ -227,12 +237,8 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
 // face, not the unlit inside of its far side nor the background.
 TEST_F(DesktopRender, ClosedShapesShowTheirOuterFaceFromEverySide) {
     if (rerun_) return;
-    World& world = *world_;
-    auto red = Material::Make();
-    red->SetColor(Color(0.8f, 0.1f, 0.1f));
-    GameObject* go = world.CreateGameObject("Shape");
-    auto* filter = go->AddComponent<MeshFilter>();
-    go->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+    GameObject* go = RedShape("Cube");
+    auto* filter = go->GetComponent<MeshFilter>();
     const struct {
         const char* what;
         Vec3 euler, scale;
@@ -260,12 +266,7 @@ TEST_F(DesktopRender, ClosedShapesShowTheirOuterFaceFromEverySide) {
 // and still drawn in its colour.
 TEST_F(DesktopRender, ASphereFarAwayIsDrawnWithFewerTriangles) {
     if (rerun_) return;
-    World& world = *world_;
-    auto red = Material::Make();
-    red->SetColor(Color(0.8f, 0.1f, 0.1f));
-    GameObject* go = world.CreateGameObject("Sphere");
-    go->AddComponent<MeshFilter>()->meshName = "Sphere";
-    go->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+    GameObject* go = RedShape("Sphere");
     auto trianglesAt = [&](float z, float scale) {
         go->transform().SetPosition(Vec3(0.f, 0.f, z));
         go->transform().SetLocalScale(Vec3(scale));
