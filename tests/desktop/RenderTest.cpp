@@ -176,7 +176,7 @@ TEST_F(DesktopRender, CubesInstancesAndTheBendLandWhereTheyShould) {
     }
 }
 
-// One mesh and surface is one draw however many objects show it; what the
+// One mesh is one draw however many objects and surfaces show it; what the
 // camera cannot see is not drawn; transparent layers blend far to near.
 TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
     if (rerun_) return;
@@ -206,10 +206,11 @@ TEST_F(DesktopRender, BatchesCullsAndSortsTransparentDraws) {
         for (int i = 1; i < 10; ++i) copies.push_back(box(Vec3(-4.5f + static_cast<float>(i), -3.f, 0.f), obstacle));
         EXPECT_EQ(draw(), one) << "ten copies of one obstacle in view";
         EXPECT_EQ(platform.scene().lastCulled(), 0);
-        // Another surface is another draw; the same surface on an own material instance is not.
+        // Another surface on the same mesh is no further draw (each copy
+        // carries its own colour: the instancing test sees them); another mesh is.
         GameObject* other = box(Vec3(0.f, 3.f, 0.f), paint(Color(0.1f, 0.2f, 0.9f)));
-        EXPECT_EQ(draw(), one + 1);
-        box(Vec3(2.f, 3.f, 0.f), paint(Color(0.6f, 0.3f, 0.2f)));
+        EXPECT_EQ(draw(), one);
+        box(Vec3(2.f, 3.f, 0.f), paint(Color(0.6f, 0.3f, 0.2f)), "Cylinder");
         EXPECT_EQ(draw(), one + 1);
 
         // Behind the camera, beside the view, past the far plane: not drawn.

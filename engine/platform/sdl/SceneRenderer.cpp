@@ -46,15 +46,17 @@ layout(location = 2) in mat4 aModel;
 layout(location = 6) in vec3 aNormal0;
 layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
+layout(location = 9) in vec4 aColor;     // linear rgb, alpha
+layout(location = 10) in vec3 aEmission; // linear
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec2 uBend;
 out vec3 vNormal;
 out vec3 vWorld;
 out float vDistance;
+flat out vec4 vColor;
+flat out vec3 vEmission;
 #if VERTEX_LIGHT
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -73,11 +75,13 @@ void main() {
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vWorld = world.xyz;
     vDistance = distance(world.xyz, uCamPos);
+    vColor = aColor;
+    vEmission = aEmission;
 #if VERTEX_LIGHT
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uSunDir), 0.0);
     float moon = max(dot(n, -uMoonDir), 0.0);
-    vDisplay = ToDisplay(uColor.rgb * (uAmbient + uSunColor * diffuse + uMoonColor * moon) + uEmission);
+    vDisplay = ToDisplay(aColor.rgb * (uAmbient + uSunColor * diffuse + uMoonColor * moon) + aEmission);
 #endif
     gl_Position = uViewProj * world;
 }
@@ -106,8 +110,8 @@ in float vDistance;
 #if VERTEX_LIGHT
 in vec3 vDisplay;
 #endif
-uniform vec4 uColor;     // linear rgb, alpha
-uniform vec3 uEmission;  // linear
+flat in vec4 vColor;     // linear rgb, alpha
+flat in vec3 vEmission;  // linear
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -183,7 +187,7 @@ void main() {
 #endif
     float diffuse = max(dot(n, -uSunDir), 0.0) * sunLit;
     float moon = max(dot(n, -uMoonDir), 0.0) * moonLit;
-    vec3 lit = uColor.rgb * (uAmbient * (1.0 - contact) + uSunColor * diffuse + uMoonColor * moon) + uEmission;
+    vec3 lit = vColor.rgb * (uAmbient * (1.0 - contact) + uSunColor * diffuse + uMoonColor * moon) + vEmission;
     vec3 c = ToDisplay(lit);
 #endif
 #if FOG_MODE == 1
@@ -197,7 +201,7 @@ void main() {
     float f = 1.0;
 #endif
     c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
-    fragColor = vec4(c, uColor.a);
+    fragColor = vec4(c, vColor.a);
 }
 )";
 
@@ -381,10 +385,10 @@ bool SceneRenderer::BuildLit(int variant, std::string* error) {
     if (!lit.program.Build(LitVertex(vertexLight).c_str(), fragment.c_str(), error)) return false;
     const GlProgram& p = lit.program;
     // A uniform only a left-out feature reads is dropped (-1): setting it does nothing.
-    lit.u = {p.Uniform("uViewProj"), p.Uniform("uCamPos"), p.Uniform("uBend"), p.Uniform("uColor"),
-             p.Uniform("uEmission"), p.Uniform("uSunDir"), p.Uniform("uSunColor"), p.Uniform("uAmbient"),
-             p.Uniform("uFogParams"), p.Uniform("uFogColor"), p.Uniform("uExposure"), p.Uniform("uMoonDir"),
-             p.Uniform("uMoonColor"), {p.Uniform("uLightViewProj[0]"), p.Uniform("uLightViewProj[1]")},
+    lit.u = {p.Uniform("uViewProj"),  p.Uniform("uCamPos"),   p.Uniform("uBend"),
+             p.Uniform("uSunDir"),    p.Uniform("uSunColor"), p.Uniform("uAmbient"),
+             p.Uniform("uFogParams"), p.Uniform("uFogColor"), p.Uniform("uExposure"),
+             p.Uniform("uMoonDir"),   p.Uniform("uMoonColor"), {p.Uniform("uLightViewProj[0]"), p.Uniform("uLightViewProj[1]")},
              {p.Uniform("uShadowStrength[0]"), p.Uniform("uShadowStrength[1]")}, p.Uniform("uAboveViewProj"),
              p.Uniform("uContact")};
     // The depth maps sit on fixed texture units: 1 sun, 2 moon, 3 the view from above.
@@ -585,8 +589,7 @@ void SceneRenderer::DrawSky(const Mat4& viewProj, const Color& top, const Color&
 }
 
 bool SceneRenderer::DrawItem::SameBatch(const DrawItem& o) const {
-    return mesh == o.mesh && transparent == o.transparent && mirrored == o.mirrored && color == o.color &&
-           emission == o.emission;
+    return mesh == o.mesh && transparent == o.transparent && mirrored == o.mirrored;
 }
 
 bool SceneRenderer::DrawItem::Before(const DrawItem& o) const {
@@ -620,6 +623,9 @@ void SceneRenderer::BindInstances(int firstInstance) const {
     for (int c = 0; c < 3; ++c)
         glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(offset + offsetof(Instance, normal) + sizeof(Vec3) * c));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offset + offsetof(Instance, color)));
+    glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offset + offsetof(Instance, emission)));
 }
 
 void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, const Vec3& camForward, const Vec2& bend) {
@@ -826,6 +832,10 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         in.normal[0] = n[0];
         in.normal[1] = n[1];
         in.normal[2] = n[2];
+        // Surface colours go to the shader in linear light; opaque ones at full alpha.
+        const Color c = Shading::ToLinear(d.color), e = Shading::ToLinear(d.emission);
+        in.color = Vec4(c.r, c.g, c.b, d.transparent ? d.color.a : 1.f);
+        in.emission = Vec3(e.r, e.g, e.b);
         if (batching_ && !batches_.empty() && batches_.back().item->SameBatch(d)) {
             ++batches_.back().count;
         } else {
@@ -908,7 +918,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     const auto firstTransparent =
         std::find_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.item->transparent; });
     glDisable(GL_BLEND);
-    DrawBatches(batches_.begin(), firstTransparent, u, viewProj, true);
+    DrawBatches(batches_.begin(), firstTransparent, viewProj);
     clock.Lap(times_.opaque);
 
     // The sky after them, behind them: its fragments where something was drawn fail the depth test.
@@ -920,7 +930,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawBatches(firstTransparent, batches_.end(), u, viewProj, false);
+        DrawBatches(firstTransparent, batches_.end(), viewProj);
         glDepthMask(GL_TRUE);
     }
     DrawWarp(aspect);
@@ -953,17 +963,13 @@ void SceneRenderer::DrawWarp(float aspect) {
 }
 
 void SceneRenderer::DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,
-                                const LitUniforms& u, const Mat4& viewProj, bool opaque) {
+                                const Mat4& viewProj) {
     for (auto b = begin; b != end; ++b) {
         const DrawItem& d = *b->item;
         const GpuMesh& g = meshes_[d.mesh];
         CullFaces(d, viewProj);
         glBindVertexArray(g.vao);
         BindInstances(b->firstInstance);
-        // Surface colours go to the shader in linear light.
-        const Color c = Shading::ToLinear(d.color), e = Shading::ToLinear(d.emission);
-        glUniform4f(u.color, c.r, c.g, c.b, opaque ? 1.f : d.color.a);
-        glUniform3f(u.emission, e.r, e.g, e.b);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b->count);
         ++drawCalls_;
         triangles_ += static_cast<long long>(g.indexCount / 3) * b->count;

@@ -23,9 +23,11 @@
 //            turned away from the camera; planes and quads two-sided;
 //   detail   a sphere or capsule small on screen (outline radius up to 30
 //            pixels) with half the faces around;
-//   batches  everything of one mesh and one surface (colour, emission) is
-//            one glDrawElementsInstanced, whatever renderer or call it came
-//            from; each instance carries its model and normal matrix;
+//   batches  everything of one mesh (and facing, opaque or not) is one
+//            glDrawElementsInstanced, whatever renderer, call or surface it
+//            came from; each instance carries its model and normal matrix and
+//            its surface (colour, emission); transparent items batch only
+//            with their neighbours in far-to-near order;
 //   light    Lambert from the sun and the moon plus the ambient colour in
 //            linear light, exposure, tone curve and sRGB encoding (Shading);
 //            per vertex while no shadow or contact shade is drawn (a flat
@@ -131,8 +133,11 @@ private:
     struct Instance {
         Mat4 model;
         Vec3 normal[3];  // columns of the normal matrix
+        Vec4 color;      // linear rgb, alpha (1 for an opaque item)
+        Vec3 emission;   // linear
     };
-    static constexpr int kInstanceAttributes = 7;  // 4 model columns, 3 normal columns
+    // 4 model columns, 3 normal columns, the colour and the emission.
+    static constexpr int kInstanceAttributes = 9;
     struct Batch {
         const DrawItem* item;
         int firstInstance;
@@ -184,16 +189,16 @@ private:
     void DrawWarp(float aspect);
 
     struct LitUniforms {
-        GLint viewProj, camPos, bend, color, emission, sunDir, sunColor, ambient, fogParams, fogColor, exposure, moonDir,
+        GLint viewProj, camPos, bend, sunDir, sunColor, ambient, fogParams, fogColor, exposure, moonDir,
             moonColor, lightViewProj[2], shadowStrength[2], aboveViewProj, contact;
     };
     struct LitProgram {
         GlProgram program;
         LitUniforms u{};
     };
-    // Draws batches [begin, end) with the lit program in use; opaque ones at full alpha.
+    // Draws batches [begin, end) with the lit program in use.
     void DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,
-                     const LitUniforms& u, const Mat4& viewProj, bool opaque);
+                     const Mat4& viewProj);
     // Indexed by feature bits: 1 the sun's shadow, 2 the moon's, 4 the contact
     // shade, and the fog mode times 8; each built when first drawn with.
     static constexpr int kLitVariants = 32;
