@@ -314,7 +314,12 @@ constexpr struct {
 // radius on screen is drawn with half the faces around: a 12-sided outline
 // strays from the circle by at most 3.4 % of the radius, one pixel here.
 constexpr float kCoarseRadiusPixels = 30.f;
-constexpr int kSphereMesh = 1, kCapsuleMesh = 2, kCoarseOffset = 3;
+// Slots of kShapes: a shape's full mesh, and a round one's coarse mesh
+// kCoarseOffset further on.
+constexpr int kCubeMesh = 0, kSphereMesh = 1, kCapsuleMesh = 2, kCylinderMesh = 3, kCoarseOffset = 3, kPlaneMesh = 6,
+              kQuadMesh = 7;
+// Whether a view and projection turn the winding a face shows on screen (see CullFaces).
+bool TurnsFaces(const Mat4& viewProj) { return glm::determinant(viewProj) > 0.f; }
 
 // The world box around a local box placed by `m` (as Renderer::bounds).
 Bounds WorldBounds(const Bounds& local, const Mat4& m) {
@@ -521,17 +526,17 @@ Camera* SceneRenderer::PickCamera(World& world) {
 int SceneRenderer::MeshIndex(const Mesh* mesh, Mat4* meshLocal) const {
     *meshLocal = Mat4(1.f);
     switch (mesh->shape()) {
-        case MeshShape::Cube: return 0;
-        case MeshShape::Sphere: return 1;
-        case MeshShape::Capsule: return 2;
-        case MeshShape::Cylinder: return 3;
-        case MeshShape::Plane: return 6;
-        case MeshShape::Quad: return 7;
+        case MeshShape::Cube: return kCubeMesh;
+        case MeshShape::Sphere: return kSphereMesh;
+        case MeshShape::Capsule: return kCapsuleMesh;
+        case MeshShape::Cylinder: return kCylinderMesh;
+        case MeshShape::Plane: return kPlaneMesh;
+        case MeshShape::Quad: return kQuadMesh;
         case MeshShape::Model: break;
     }
     const Bounds& b = mesh->bounds();
     *meshLocal = glm::scale(glm::translate(Mat4(1.f), b.center), glm::max(b.size(), Vec3(1e-3f)));
-    return 0;
+    return kCubeMesh;
 }
 
 void SceneRenderer::AddItem(const Mesh* mesh, const Material* material, const Mat4& toWorld, const Vec3& camPos) {
@@ -604,7 +609,7 @@ bool SceneRenderer::DrawItem::Before(const DrawItem& o) const {
     return key(*this) < key(o);
 }
 
-void SceneRenderer::CullFaces(const DrawItem& d, const Mat4& viewProj) {
+void SceneRenderer::CullFaces(const DrawItem& d, bool viewTurnsFaces) {
     // Planes and quads are two-sided.
     if (d.mesh >= kFirstOpenMesh) {
         glDisable(GL_CULL_FACE);
@@ -612,8 +617,7 @@ void SceneRenderer::CullFaces(const DrawItem& d, const Mat4& viewProj) {
     }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    const bool turned = (glm::determinant(viewProj) > 0.f) != d.mirrored;
-    glFrontFace(turned ? GL_CCW : GL_CW);
+    glFrontFace(viewTurnsFaces != d.mirrored ? GL_CCW : GL_CW);
 }
 
 void SceneRenderer::BindInstances(int firstInstance) const {
@@ -649,10 +653,11 @@ void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, c
     glUniform2f(depthBend_, bend.x, bend.y);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
+    const bool turns = TurnsFaces(lightViewProj_[index]);
     for (const Batch& b : batches_) {
         if (b.item->transparent) continue;
         const GpuMesh& g = meshes_[b.item->mesh];
-        CullFaces(*b.item, lightViewProj_[index]);
+        CullFaces(*b.item, turns);
         glBindVertexArray(g.vao);
         BindInstances(b.firstInstance);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
@@ -752,7 +757,8 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         return;
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const Mat4 viewProj = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
+    const Mat4 projection = cam->projectionMatrix(aspect);
+    const Mat4 viewProj = projection * cam->worldToCameraMatrix();
     // Cleared to the sky's horizon colour, which it keeps wherever the sky
     // has not begun to turn: the sky is drawn over the band above that only
     // (DrawSky), where nothing else covers it.
@@ -767,7 +773,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
     const float farDistance = s.fog && s.fogMode == FogMode::Linear ? s.fogEndDistance : cam->farClipPlane;
     const ViewCull cull(viewProj, camPos, side, back, farDistance);
     // Pixels of the view's height per world unit at one unit's distance.
-    pixelsPerUnit_ = 0.5f * static_cast<float>(height) * std::abs(cam->projectionMatrix(aspect)[1][1]);
+    pixelsPerUnit_ = 0.5f * static_cast<float>(height) * std::abs(projection[1][1]);
 
     items_.clear();
     culled_ = 0;
@@ -964,10 +970,11 @@ void SceneRenderer::DrawWarp(float aspect) {
 
 void SceneRenderer::DrawBatches(std::vector<Batch>::const_iterator begin, std::vector<Batch>::const_iterator end,
                                 const Mat4& viewProj) {
+    const bool turns = TurnsFaces(viewProj);
     for (auto b = begin; b != end; ++b) {
         const DrawItem& d = *b->item;
         const GpuMesh& g = meshes_[d.mesh];
-        CullFaces(d, viewProj);
+        CullFaces(d, turns);
         glBindVertexArray(g.vao);
         BindInstances(b->firstInstance);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b->count);

@@ -177,7 +177,7 @@ private:
     // (the cameras', whose view turns the world's handedness), and a mirrored
     // placement turns it once more.
     static constexpr int kFirstOpenMesh = 6;
-    static void CullFaces(const DrawItem& d, const Mat4& viewProj);
+    static void CullFaces(const DrawItem& d, bool viewTurnsFaces);
     void BindInstances(int firstInstance) const;
     // Depth of the opaque batches seen from light `index` along `dir`, into its map
     // (kAboveMap: straight down, for the contact shade).
