@@ -2,7 +2,7 @@
 // frames headless: the level is built, the run is Playing, and the frames
 // from 10 s to 60 s of run time are timed (6000 frames at 1/120 s). Run under
 // a virtual display with the software GL:
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" ./bench_render
+//   LIBGL_ALWAYS_SOFTWARE=1 scripts/under-xvfb build/release/bench_render
 // The window's cases: args batching (0/1) and the sun's shadows (0/1).
 // Counters (milliseconds): median_ms and p99_ms per frame; for the window
 // also draw_ms (drawing and swap only), draw_calls_median / draw_calls_max

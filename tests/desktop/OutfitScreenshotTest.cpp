@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(OutfitScreenshot, TheBagShowsFramedTilesAndThePreviewCamerasPicture) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     std::vector<Json> lines = Dressed();
     lines.push_back({{"t", 1.2}, {"invoke", "UIManager.toggleBagRoot"}, {"args", Json::array()}});
     lines.push_back({{"t", 1.3}, {"invoke", "BagSwitcher.SwitchCatogary"}, {"args", {"wing"}}});
@@ -77,7 +77,7 @@ TEST_F(OutfitScreenshot, TheBagShowsFramedTilesAndThePreviewCamerasPicture) {
 }
 
 TEST_F(OutfitScreenshot, TheHeroInTheMenuWearsEachPiece) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     const engine::PngImage img = Shoot("dressed", Dressed(), 3.0);
     if (img.width != 1280) return;
     // Red trousers 301 on the legs, opaque although the tint's alpha is 0.6.

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(PanelScreenshot, LoginMenuHudAndGameOverShowTheirColours) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     const Rgb login{0.10f, 0.16f, 0.32f}, bar{0.08f, 0.10f, 0.18f};
     const Rgb play{0.98f, 0.62f, 0.10f}, fire{0.78f, 0.22f, 0.22f}, over{0.28f, 0.07f, 0.09f};
     const Rgb google{0.92f, 0.93f, 0.95f};
@@ -100,7 +100,7 @@ TEST_F(PanelScreenshot, LoginMenuHudAndGameOverShowTheirColours) {
 // In Thai; the desktop has no adverts, so the advert continue answers with the
 // error box over the game-over panel, and the continue stays unused.
 TEST_F(PanelScreenshot, TheAdvertContinueOnTheDesktopShowsTheErrorBoxInThai) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     const Rgb over{0.28f, 0.07f, 0.09f};
     engine::PngImage img =
         Shoot("over-th", std::string(kPickThai) + kToMenu +
@@ -121,7 +121,7 @@ TEST_F(PanelScreenshot, TheAdvertContinueOnTheDesktopShowsTheErrorBoxInThai) {
 // The leaderboard list over the menu: striped rows in their two browns, the
 // row texts drawn on them, a Thai name among them.
 TEST_F(PanelScreenshot, TheLeaderboardListsItsRowsStripedWithAThaiName) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     const std::string board =
         R"({"players": [{"username": "ก่อนน้ำตกลงตรงคลองนา", "level": 30, "highestDistance": 125000},)"
         R"( {"username": "Bee", "level": 4, "highestDistance": 4000},)"

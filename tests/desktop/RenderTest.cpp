@@ -1,5 +1,5 @@
 // Draws a small scene of its own in a real GL context: run under a virtual
-// display (the test starts itself again under xvfb-run when there is none).
+// display (the test starts itself again on a virtual screen when there is none).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     const fs::path out = dir_ / "out.png";
     {
         std::ofstream script(dir_ / "play.jsonl");
@@ -260,7 +260,7 @@ TEST_F(DesktopScreenshot, ShowsSkyGroundAndRunnerInTheirColours) {
 }
 
 TEST_F(DesktopScreenshot, ABadScriptOrUnwritableFileFailsWithOneLine) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     EXPECT_NE(RunRunner(dir_ / "no-such-dir" / "out.png"), 0);
     EXPECT_NE(Log().find("runner: cannot write the screenshot"), std::string::npos) << Log();
 
@@ -301,7 +301,7 @@ TEST(DesktopStart, NoDisplayIsAOneLineFailureNotARunThatNeverEnds) {
 // line about sound reaches the player's terminal (the sound library's own
 // probing errors are not passed on).
 TEST_F(DesktopScreenshot, SoundProblemsAreAtMostOneLine) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     std::string cmd = std::string(desktop_testing::kUnderXvfb) + "timeout 60 " + RUNNER_BIN +
                       " --seconds 1 --data-dir " + (dir_ / "data").string() + " >" + (dir_ / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << Log();

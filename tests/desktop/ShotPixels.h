@@ -6,14 +6,15 @@
 #include <ostream>
 
 #include "engine/platform/sdl/Png.h"
+#include "tests/desktop/UnderXvfb.h"
 
 namespace shot {
+
+using desktop_testing::HaveXvfb;
 
 struct Rgb {
     float r, g, b;
 };
-
-inline bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 // x from the left, y from the top, in a 1280 x 720 picture.
 inline Rgb At(const engine::PngImage& img, int x, int y) {

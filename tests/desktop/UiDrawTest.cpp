@@ -1,6 +1,6 @@
 // Draws a screen-space canvas (panel, button, English, Thai and rich-text
 // labels) in a real GL context and checks the pixels read back. Runs under a
-// virtual display: without one the test starts itself again under xvfb-run.
+// virtual display: without one the test starts itself again on a virtual screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,9 +113,9 @@ RectTransform* AddRect(GameObject* go, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 s
     return rt;
 }
 
-// Runs this test binary again under xvfb-run; skips or fails with what the child printed.
+// Runs this test binary again on a virtual screen; skips or fails with what the child printed.
 void RunUnderXvfb() {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!desktop_testing::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     char self[4096] = {};
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
@@ -126,8 +126,8 @@ void RunUnderXvfb() {
     std::stringstream out;
     out << std::ifstream(log).rdbuf();
     fs::remove(log);
-    ASSERT_EQ(rc, 0) << "under xvfb-run:\n" << out.str();
-    if (out.str().find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << "under xvfb-run:\n" << out.str();
+    ASSERT_EQ(rc, 0) << "on a virtual screen:\n" << out.str();
+    if (out.str().find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << "on a virtual screen:\n" << out.str();
 }
 
 TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {

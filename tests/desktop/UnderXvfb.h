@@ -1,25 +1,33 @@
 #pragma once
 // Tests that need a real GL context run under a virtual display: without one
-// the test binary starts itself again under xvfb-run (1280x720, software GL)
-// with the same test filter, and reports that run's result.
+// the test binary starts itself again on a virtual screen of its own
+// (scripts/under-xvfb: 1280x720, software GL) with the same test filter, and
+// reports that run's result.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
 
 namespace desktop_testing {
 
-// In front of a command: a 1280 x 720 virtual screen with software GL.
-inline constexpr const char* kUnderXvfb = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s \"-screen 0 1280x720x24\" ";
+// In front of a command: a 1280 x 720 virtual screen of the command's own
+// with software GL (tests run side by side never share one).
+inline constexpr const char* kUnderXvfb = "LIBGL_ALWAYS_SOFTWARE=1 '" RUNNER_SOURCE_DIR "/scripts/under-xvfb' ";
+
+// Whether a virtual screen can be started here.
+inline bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") == 0; }
 
 // True when the caller should go on (a display is there). Otherwise the test
-// has been run under xvfb-run (or skipped without it) and the caller returns.
+// has been run on a virtual screen (or failed without one) and the caller returns.
 inline bool HaveDisplayOrRerun(const std::string& filter) {
     if (std::getenv("DISPLAY")) return true;
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-        ADD_FAILURE() << "xvfb-run is not installed";
+    if (!HaveXvfb()) {
+        ADD_FAILURE() << "Xvfb is not installed (scripts/setup installs it)";
         return false;
     }
     char self[4096] = {};
@@ -28,8 +36,15 @@ inline bool HaveDisplayOrRerun(const std::string& filter) {
         ADD_FAILURE() << "cannot find the test binary";
         return false;
     }
-    std::string cmd = std::string(kUnderXvfb) + self + " --gtest_filter=" + filter + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << filter << " failed under xvfb-run (run it there to see why)";
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("desktop-test-" + std::to_string(::getpid()) + ".log");
+    const std::string cmd = std::string(kUnderXvfb) + self + " --gtest_filter=" + filter + " >" + log.string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::stringstream out;
+    out << std::ifstream(log).rdbuf();
+    std::error_code ec;
+    std::filesystem::remove(log, ec);
+    EXPECT_EQ(rc, 0) << filter << " failed on a virtual screen:\n" << out.str();
     return false;
 }
 
