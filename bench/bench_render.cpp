@@ -11,13 +11,13 @@
 // has not seen, about 0.1 per frame as the distance counter changes).
 // BM_DesktopPasses (args: shadows) profiles the frame by pass: every pass
 // waits for the driver to finish it, and the median milliseconds of each
-// (targets, clear, prepare, shadow, contact, opaque, sky, transparent, ui,
-// swap)
+// (targets, clear, prepare, shadow, contact, opaque, sky, transparent,
+// resolve, ui, swap)
 // are counters; the waits make its frames slower than BM_DesktopFrame's.
 // BENCH_RENDER_SIZE=WxH (e.g. 640x360) opens a window of that size instead
 // of 1280x720: a frame that costs about a quarter at a quarter of the pixels
 // is bound by its fragments, one that costs the same by its vertices and draws.
-// BENCH_RENDER_SAMPLES=N sets the window's multisampling (default 4, 0 none).
+// BENCH_RENDER_SAMPLES=N sets the view's multisampling (default 4, 0 none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -125,7 +125,7 @@ bool OpenWindow(engine::DesktopPlatform& platform, benchmark::State& state) {
             config.height = h;
         }
     }
-    // BENCH_RENDER_SAMPLES=N: the window's multisampling (default 4; 0 none).
+    // BENCH_RENDER_SAMPLES=N: the view's multisampling (default 4; 0 none).
     if (const char* samples = std::getenv("BENCH_RENDER_SAMPLES")) config.samples = std::atoi(samples);
     std::string error;
     if (platform.Open(config, &error)) return true;
@@ -204,14 +204,14 @@ void BM_DesktopPasses(benchmark::State& state) {
         using Times = engine::SceneRenderer::PassTimes;
         struct Pass {
             const char* name;
-            double Times::*field;  // null: the UI or the swap
+            double Times::*field;  // null: the resolve, the UI or the swap
             std::vector<double> ms;
         };
         Pass passes[] = {{"targets", &Times::targets, {}}, {"clear", &Times::clear, {}}, {"prepare", &Times::prepare, {}},
                          {"shadow", &Times::shadow, {}},   {"contact", &Times::contact, {}},
                          {"opaque", &Times::opaque, {}},   {"sky", &Times::sky, {}},
-                         {"transparent", &Times::transparent, {}}, {"ui", nullptr, {}},
-                         {"swap", nullptr, {}}};
+                         {"transparent", &Times::transparent, {}}, {"resolve", nullptr, {}},
+                         {"ui", nullptr, {}},     {"swap", nullptr, {}}};
         for (Pass& p : passes) p.ms.reserve(kTimedFrames);
         std::vector<double> ms;
         ms.reserve(kTimedFrames);
@@ -222,10 +222,13 @@ void BM_DesktopPasses(benchmark::State& state) {
             platform.Present(*run.world);
             ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
             const Times& t = platform.scene().lastPassTimes();
-            for (Pass& p : passes)
-                p.ms.push_back(p.field                           ? t.*p.field
-                               : std::string_view(p.name) == "ui" ? platform.lastUiMs()
-                                                                  : platform.lastSwapMs());
+            for (Pass& p : passes) {
+                const std::string_view name(p.name);
+                p.ms.push_back(p.field             ? t.*p.field
+                               : name == "resolve" ? platform.lastResolveMs()
+                               : name == "ui"      ? platform.lastUiMs()
+                                                   : platform.lastSwapMs());
+            }
         }
         Report(state, ms, "draw_");
         for (Pass& p : passes) {

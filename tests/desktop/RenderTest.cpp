@@ -263,6 +263,30 @@ TEST_F(DesktopRender, ClosedShapesShowTheirOuterFaceFromEverySide) {
     }
 }
 
+// The view is multisampled four times, and what the window shows (read back
+// as a screenshot) has the blend: pixels a slanted edge crosses lie between the
+// face's colour and the background's.
+TEST_F(DesktopRender, SlantedEdgesAreSmoothedInWhatTheWindowShows) {
+    if (rerun_) return;
+    EXPECT_EQ(platform.samples(), 4);
+    GameObject* go = RedShape("Cube");
+    go->transform().SetRotation(QuatFromEuler(Vec3(0.f, 0.f, 30.f)));
+    go->transform().SetLocalScale(Vec3(3.f));
+    const PngImage img = Frame("render-edges-");
+    ASSERT_GT(img.width, 0);
+    int face = 0, between = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const float r = Pixel(img, x, y).r;
+            if (r > 0.75f) ++face;
+            else if (r > 0.15f && r < 0.6f) ++between;
+        }
+    ASSERT_GT(face, 10000) << "the cube is not in view";
+    // The square's outline is about 4 x 290 pixels long at 1280 x 720; one
+    // sample per pixel leaves every pixel face or background.
+    EXPECT_GT(between, 400) << face << " face pixels";
+}
+
 // A sphere small on screen is drawn with fewer triangles than a large one,
 // and still drawn in its colour.
 TEST_F(DesktopRender, ASphereFarAwayIsDrawnWithFewerTriangles) {

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/DesktopPlatform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -37,20 +38,13 @@ bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // 4x multisampling when the display offers it, else a plain framebuffer.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, config.samples > 1 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, config.samples > 1 ? config.samples : 0);
+    // The window itself has one sample per pixel: the 3D view is multisampled
+    // in a framebuffer of its own (BindSceneTarget).
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                config.height, flags);
     if (window_) gl_ = SDL_GL_CreateContext(window_);
-    if (!gl_ && config.samples > 1) {
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                   config.height, flags);
-        if (window_) gl_ = SDL_GL_CreateContext(window_);
-    }
     if (!window_) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         Close();
@@ -68,9 +62,12 @@ bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
         Close();
         return false;
     }
-    int samples = 0;
-    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) == 0) samples_ = samples;
-    if (samples_ > 1) glEnable(GL_MULTISAMPLE);
+    // 4x multisampling of the 3D view when the driver offers it, else fewer
+    // samples or none.
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    wantSamples_ = config.samples > 1 ? std::min(config.samples, static_cast<int>(maxSamples)) : 0;
+    if (wantSamples_ > 1) glEnable(GL_MULTISAMPLE);
     SetSwapInterval(config.vsync || config.targetFrameRate <= 0 ? 1 : 0);
     if (TTF_Init() != 0) {
         *error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
@@ -84,6 +81,9 @@ bool DesktopPlatform::Open(const DesktopConfig& config, std::string* error) {
         return false;
     }
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    // Made now, so that samples() tells from the start what the view gets.
+    BindSceneTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     input_.Init();
     if (config.audio) audio_.Open();
     startTicks_ = SDL_GetTicks64();
@@ -95,6 +95,7 @@ void DesktopPlatform::Close() {
     audio_.Close();
     input_.Shutdown();
     if (gl_) {
+        FreeSceneTarget();
         ui_.Release();
         scene_.Release();
         SDL_GL_DeleteContext(gl_);
@@ -124,6 +125,53 @@ void DesktopPlatform::InstallCaptureHandler() {
         CaptureNextFrame(file);
         return true;
     });
+}
+
+bool DesktopPlatform::BindSceneTarget() {
+    if (wantSamples_ <= 1 || width_ <= 0 || height_ <= 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    if (sceneFbo_ && sceneWidth_ == width_ && sceneHeight_ == height_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        return true;
+    }
+    FreeSceneTarget();
+    glGenRenderbuffers(1, &sceneColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples_, GL_RGBA8, width_, height_);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples_, GL_DEPTH_COMPONENT24, width_, height_);
+    GLint got = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Not to be tried again every frame: the view goes straight to the window.
+        Log::Warning("no multisampled framebuffer of " + std::to_string(width_) + "x" + std::to_string(height_) +
+                     ": the view is drawn without multisampling");
+        FreeSceneTarget();
+        wantSamples_ = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    sceneWidth_ = width_;
+    sceneHeight_ = height_;
+    samples_ = got;
+    return true;
+}
+
+void DesktopPlatform::FreeSceneTarget() {
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    sceneWidth_ = sceneHeight_ = 0;
+    samples_ = 0;
 }
 
 void DesktopPlatform::SyncScreenSize(World& world) {
@@ -175,6 +223,7 @@ bool DesktopPlatform::ReadFrame(PngImage* out) const {
 
 void DesktopPlatform::Present(World& world) {
     if (!window_) return;
+    const bool multisampled = BindSceneTarget();
     scene_.Draw(world, width_, height_, &ui_.shownTargets());
     using Clock = std::chrono::steady_clock;
     auto lap = [](Clock::time_point since) {
@@ -182,6 +231,17 @@ void DesktopPlatform::Present(World& world) {
         return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
     };
     Clock::time_point t = Clock::now();
+    if (multisampled) {
+        // The samples averaged into the window's pixels, which the UI then goes over.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (timing_) {
+        resolveMs_ = lap(t);
+        t = Clock::now();
+    }
     const double seconds = static_cast<double>(SDL_GetTicks64() - startTicks_) / 1000.0;
     ui_.Draw(world, width_, height_, seconds);
     if (timing_) {

@@ -35,7 +35,7 @@ struct DesktopConfig {
     int targetFrameRate = -1;
     bool vsync = false;
     bool audio = true;
-    // Multisampling of the window's framebuffer; 0 or 1: none.
+    // Samples per pixel of the 3D view; 0 or 1: none.
     int samples = 4;
 };
 
@@ -56,7 +56,7 @@ public:
     // Drawable size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
-    // Samples per pixel the window got (0: no multisampling).
+    // Samples per pixel the 3D view is drawn with (0: no multisampling).
     int samples() const { return samples_; }
 
     // The frame Present draws next is written to file.
@@ -76,6 +76,7 @@ public:
         timing_ = on;
         scene_.SetPassTiming(on);
     }
+    double lastResolveMs() const { return resolveMs_; }
     double lastUiMs() const { return uiMs_; }
     double lastSwapMs() const { return swapMs_; }
 
@@ -84,11 +85,21 @@ public:
 
 private:
     void SyncScreenSize(World& world);
+    // Binds the multisampled framebuffer the 3D view is drawn into, made or
+    // remade at the window's size; false (the window's own bound) without one.
+    bool BindSceneTarget();
+    void FreeSceneTarget();
 
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
     bool sdlVideo_ = false, ttf_ = false;
     int width_ = 0, height_ = 0, samples_ = 0;
+    // The 3D view's multisampled colour and depth; the UI goes on the window
+    // after the resolve, one sample per pixel (its quads are axis-aligned and
+    // its text is smoothed in its glyphs).
+    int wantSamples_ = 0;
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
     bool fullscreen_ = false;
     SceneRenderer scene_;
     UiRenderer ui_;
@@ -98,7 +109,7 @@ private:
     bool captureFailed_ = false;
     unsigned long long startTicks_ = 0;
     bool timing_ = false;
-    double uiMs_ = 0, swapMs_ = 0;
+    double resolveMs_ = 0, uiMs_ = 0, swapMs_ = 0;
 };
 
 }  // namespace engine

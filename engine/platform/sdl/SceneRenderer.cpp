@@ -665,12 +665,17 @@ void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, c
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_ != 0 ? target_ : viewFbo_);
 }
 
 void SceneRenderer::Draw(World& world, int width, int height, const std::vector<const Texture*>* shownTargets) {
     times_ = {};
     PassClock clock(timing_);
+    // The framebuffer bound now is where the window's view goes (the window's
+    // own, or the front end's multisampled one).
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    viewFbo_ = static_cast<GLuint>(bound);
     DrawTargets(world, shownTargets);
     clock.Lap(times_.targets);
     DrawView(world, PickCamera(world), width, height);
@@ -733,7 +738,7 @@ void SceneRenderer::DrawTargets(World& world, const std::vector<const Texture*>*
         t->drawn = true;
     }
     target_ = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFbo_);
 }
 
 GLuint SceneRenderer::TargetTexture(const Texture& texture) const {

@@ -216,7 +216,8 @@ private:
     GLint warpColor1_ = -1, warpColor2_ = -1, warpAlpha_ = -1, warpTurn_ = -1, warpAspect_ = -1;
     GlProgram depth_;
     GLuint shadowFbo_ = 0;
-    GLuint target_ = 0;  // the framebuffer a view draws into (0: the window)
+    GLuint target_ = 0;   // a camera's render target being drawn (0: the window's view)
+    GLuint viewFbo_ = 0;  // the framebuffer the window's view draws into (0: the window itself)
     std::vector<Target> targets_;
     // Depth maps: 0 the sun's, 1 the moon's, 2 the view from straight above (contact shade).
     static constexpr int kAboveMap = 2;
