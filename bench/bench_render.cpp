@@ -4,8 +4,10 @@
 // a virtual display with the software GL:
 //   LIBGL_ALWAYS_SOFTWARE=1 scripts/under-xvfb build/release/bench_render
 // The window's cases: args batching (0/1) and the sun's shadows (0/1).
-// Counters (milliseconds): median_ms and p99_ms per frame; for the window
-// also draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
+// Counters (milliseconds): median_ms, p99_ms and max_ms per frame; for the window
+// also cpu_ms_per_frame (processor time of every thread of the process,
+// the rasteriser's included, per frame: the work, whatever else runs on the
+// machine), draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
 // per frame, triangles_median (of the lit view) and allocs_per_draw (heap
 // allocations inside Present: only the text cache learning a text or glyph it
 // has not seen, about 0.1 per frame as the distance counter changes).
@@ -19,6 +21,7 @@
 // is bound by its fragments, one that costs the same by its vertices and draws.
 // BENCH_RENDER_SAMPLES=N sets the view's multisampling (default 4, 0 none).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,12 +94,24 @@ struct GameRun {
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Processor time of the whole process (every thread, the rasteriser's
+// included), in milliseconds: what a frame costs whoever else shares the
+// machine, where the wall-clock frame time also holds the waits for cores
+// that other work holds.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void Report(benchmark::State& state, std::vector<double>& ms, const char* prefix = "") {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     std::string p(prefix);
     state.counters[p + "median_ms"] = ms[ms.size() / 2];
     state.counters[p + "p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters[p + "max_ms"] = ms.back();
 }
 
 void BM_HeadlessFrame(benchmark::State& state) {
@@ -158,13 +173,18 @@ void BM_DesktopFrame(benchmark::State& state) {
         draw.reserve(kTimedFrames);
         calls.reserve(kTimedFrames);
         long long allocs = 0, frames = 0;
+        // BENCH_ALLOC_SITES=1: where Present's allocations come from (stderr, at the end).
+        const bool recordSites = std::getenv("BENCH_ALLOC_SITES") != nullptr;
+        const double cpuBefore = ProcessCpuMs();
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
             platform.PumpEvents(*run.world);
             run.world->Step(kDt);
             auto t1 = std::chrono::steady_clock::now();
             long long before = gAllocs.load(std::memory_order_relaxed);
+            gRecordSites.store(recordSites, std::memory_order_relaxed);
             platform.Present(*run.world);
+            gRecordSites.store(false, std::memory_order_relaxed);
             allocs += gAllocs.load(std::memory_order_relaxed) - before;
             ++frames;
             auto t2 = std::chrono::steady_clock::now();
@@ -173,6 +193,8 @@ void BM_DesktopFrame(benchmark::State& state) {
             calls.push_back(platform.scene().lastDrawCalls());
             triangles.push_back(static_cast<double>(platform.scene().lastTriangles()));
         }
+        if (recordSites) PrintAllocSites();
+        if (frames) state.counters["cpu_ms_per_frame"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(frames);
         Report(state, ms);
         Report(state, draw, "draw_");
         state.counters["allocs_per_draw"] = frames ? static_cast<double>(allocs) / frames : 0.0;
