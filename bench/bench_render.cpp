@@ -9,8 +9,10 @@
 // the rasteriser's included, per frame: the work, whatever else runs on the
 // machine), draw_ms (drawing and swap only), draw_calls_median / draw_calls_max
 // per frame, triangles_median (of the lit view) and allocs_per_draw (heap
-// allocations inside Present: only the text cache learning a text or glyph it
-// has not seen, about 0.1 per frame as the distance counter changes).
+// allocations inside Present: the text cache learning a text or glyph it has
+// not seen, and the driver's shader compiler building code for a state it has
+// not drawn with yet; about 1 per frame over the whole span, 0.25 over its
+// first 3 s; BENCH_ALLOC_SITES=1 prints where they come from).
 // BM_DesktopPasses (args: shadows) profiles the frame by pass: every pass
 // waits for the driver to finish it, and the median milliseconds of each
 // (targets, clear, prepare, shadow, contact, opaque, sky, transparent,
