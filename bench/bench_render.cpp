@@ -16,7 +16,7 @@
 // BM_DesktopPasses (args: shadows) profiles the frame by pass: every pass
 // waits for the driver to finish it, and the median milliseconds of each
 // (targets, clear, prepare, shadow, contact, opaque, sky, transparent,
-// resolve, ui, swap)
+// resolve, overlay, ui, swap)
 // are counters; the waits make its frames slower than BM_DesktopFrame's.
 // BENCH_RENDER_SIZE=WxH (e.g. 640x360) opens a window of that size instead
 // of 1280x720: a frame that costs about a quarter at a quarter of the pixels
@@ -235,6 +235,7 @@ void BM_DesktopPasses(benchmark::State& state) {
                          {"shadow", &Times::shadow, {}},   {"contact", &Times::contact, {}},
                          {"opaque", &Times::opaque, {}},   {"sky", &Times::sky, {}},
                          {"transparent", &Times::transparent, {}}, {"resolve", nullptr, {}},
+                         {"overlay", &Times::overlay, {}},
                          {"ui", nullptr, {}},     {"swap", nullptr, {}}};
         for (Pass& p : passes) p.ms.reserve(kTimedFrames);
         std::vector<double> ms;

@@ -224,6 +224,7 @@ bool DesktopPlatform::ReadFrame(PngImage* out) const {
 void DesktopPlatform::Present(World& world) {
     if (!window_) return;
     const bool multisampled = BindSceneTarget();
+    scene_.SetDeferredOverlay(multisampled);
     scene_.Draw(world, width_, height_, &ui_.shownTargets());
     using Clock = std::chrono::steady_clock;
     auto lap = [](Clock::time_point since) {
@@ -242,6 +243,8 @@ void DesktopPlatform::Present(World& world) {
         resolveMs_ = lap(t);
         t = Clock::now();
     }
+    scene_.DrawScreenOverlay(width_, height_);
+    if (timing_) t = Clock::now();
     const double seconds = static_cast<double>(SDL_GetTicks64() - startTicks_) / 1000.0;
     ui_.Draw(world, width_, height_, seconds);
     if (timing_) {

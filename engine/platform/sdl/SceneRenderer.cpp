@@ -670,6 +670,7 @@ void SceneRenderer::ShadowPass(int index, const Vec3& dir, const Vec3& camPos, c
 
 void SceneRenderer::Draw(World& world, int width, int height, const std::vector<const Texture*>* shownTargets) {
     times_ = {};
+    overlayPending_ = false;
     PassClock clock(timing_);
     // The framebuffer bound now is where the window's view goes (the window's
     // own, or the front end's multisampled one).
@@ -828,7 +829,7 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         clock.Lap(times_.prepare);
         DrawSky(viewProj, sky.top, sky.bottom);
         clock.Lap(times_.sky);
-        DrawWarp(aspect);
+        WarpOrDefer(aspect);
         return;
     }
 
@@ -944,12 +945,30 @@ void SceneRenderer::DrawView(World& world, Camera* cam, int width, int height) {
         DrawBatches(firstTransparent, batches_.end(), viewProj);
         glDepthMask(GL_TRUE);
     }
-    DrawWarp(aspect);
+    WarpOrDefer(aspect);
     clock.Lap(times_.transparent);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+}
+
+void SceneRenderer::WarpOrDefer(float aspect) {
+    if (deferOverlay_ && target_ == 0) {
+        overlayPending_ = warpPattern_.shown;
+        return;
+    }
+    DrawWarp(aspect);
+}
+
+void SceneRenderer::DrawScreenOverlay(int width, int height) {
+    if (!overlayPending_ || width <= 0 || height <= 0) return;
+    overlayPending_ = false;
+    PassClock clock(timing_);
+    glViewport(0, 0, width, height);
+    DrawWarp(static_cast<float>(width) / static_cast<float>(height));
+    glBindVertexArray(0);
+    clock.Lap(times_.overlay);
 }
 
 void SceneRenderer::DrawWarp(float aspect) {

@@ -107,8 +107,18 @@ public:
         double opaque = 0;
         double sky = 0;
         double transparent = 0;
+        double overlay = 0;      // the warp pattern, when drawn after the resolve
     };
     void SetPassTiming(bool on) { timing_ = on; }
+
+    // On: the window's view leaves the warp pattern, a full-view overlay, for
+    // DrawScreenOverlay, which the front end calls on the window's own pixels
+    // after the multisample resolve. Blended once per pixel instead of once
+    // per sample it gives the same picture (the resolve averages, the blend
+    // is affine), for a quarter of the work.
+    void SetDeferredOverlay(bool on) { deferOverlay_ = on; }
+    // The overlay the last Draw left, into the framebuffer bound now.
+    void DrawScreenOverlay(int width, int height);
     const PassTimes& lastPassTimes() const { return times_; }
 
 private:
@@ -187,6 +197,8 @@ private:
     // The full-view warp pattern over everything drawn, when a renderer of
     // this frame carries it.
     void DrawWarp(float aspect);
+    // DrawWarp now, or left for DrawScreenOverlay.
+    void WarpOrDefer(float aspect);
 
     struct LitUniforms {
         GLint viewProj, camPos, bend, sunDir, sunColor, ambient, fogParams, fogColor, exposure, moonDir,
@@ -213,6 +225,7 @@ private:
         Color color1, color2;
         float alpha = 0.f, rotateSpeed = 0.f;
     } warpPattern_;
+    bool deferOverlay_ = false, overlayPending_ = false;
     GLint warpColor1_ = -1, warpColor2_ = -1, warpAlpha_ = -1, warpTurn_ = -1, warpAspect_ = -1;
     GlProgram depth_;
     GLuint shadowFbo_ = 0;
