@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -228,15 +227,17 @@ void BM_DesktopPasses(benchmark::State& state) {
         using Times = engine::SceneRenderer::PassTimes;
         struct Pass {
             const char* name;
-            double Times::*field;  // null: the resolve, the UI or the swap
+            double Times::*field;                      // a pass of the scene's, or
+            double (engine::DesktopPlatform::*own)() const;  // one of the front end's
             std::vector<double> ms;
         };
-        Pass passes[] = {{"targets", &Times::targets, {}}, {"clear", &Times::clear, {}}, {"prepare", &Times::prepare, {}},
-                         {"shadow", &Times::shadow, {}},   {"contact", &Times::contact, {}},
-                         {"opaque", &Times::opaque, {}},   {"sky", &Times::sky, {}},
-                         {"transparent", &Times::transparent, {}}, {"resolve", nullptr, {}},
-                         {"overlay", &Times::overlay, {}},
-                         {"ui", nullptr, {}},     {"swap", nullptr, {}}};
+        using P = engine::DesktopPlatform;
+        Pass passes[] = {{"targets", &Times::targets, nullptr, {}},  {"clear", &Times::clear, nullptr, {}},
+                         {"prepare", &Times::prepare, nullptr, {}},  {"shadow", &Times::shadow, nullptr, {}},
+                         {"contact", &Times::contact, nullptr, {}},  {"opaque", &Times::opaque, nullptr, {}},
+                         {"sky", &Times::sky, nullptr, {}},          {"transparent", &Times::transparent, nullptr, {}},
+                         {"resolve", nullptr, &P::lastResolveMs, {}}, {"overlay", &Times::overlay, nullptr, {}},
+                         {"ui", nullptr, &P::lastUiMs, {}},          {"swap", nullptr, &P::lastSwapMs, {}}};
         for (Pass& p : passes) p.ms.reserve(kTimedFrames);
         std::vector<double> ms;
         ms.reserve(kTimedFrames);
@@ -247,13 +248,7 @@ void BM_DesktopPasses(benchmark::State& state) {
             platform.Present(*run.world);
             ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
             const Times& t = platform.scene().lastPassTimes();
-            for (Pass& p : passes) {
-                const std::string_view name(p.name);
-                p.ms.push_back(p.field             ? t.*p.field
-                               : name == "resolve" ? platform.lastResolveMs()
-                               : name == "ui"      ? platform.lastUiMs()
-                                                   : platform.lastSwapMs());
-            }
+            for (Pass& p : passes) p.ms.push_back(p.field ? t.*p.field : (platform.*p.own)());
         }
         Report(state, ms, "draw_");
         for (Pass& p : passes) {

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <SDL_ttf.h>
@@ -116,18 +114,9 @@ RectTransform* AddRect(GameObject* go, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 s
 // Runs this test binary again on a virtual screen; skips or fails with what the child printed.
 void RunUnderXvfb() {
     if (!desktop_testing::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    char self[4096] = {};
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    const fs::path log = fs::temp_directory_path() / ("ui-draw-test-" + std::to_string(::getpid()) + ".log");
-    std::string cmd =
-        std::string(desktop_testing::kUnderXvfb) + self + " --gtest_filter=UiDraw.* >" + log.string() + " 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::stringstream out;
-    out << std::ifstream(log).rdbuf();
-    fs::remove(log);
-    ASSERT_EQ(rc, 0) << "on a virtual screen:\n" << out.str();
-    if (out.str().find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << "on a virtual screen:\n" << out.str();
+    std::string output;
+    ASSERT_EQ(desktop_testing::RerunOnVirtualScreen("UiDraw.*", &output), 0) << "on a virtual screen:\n" << output;
+    if (output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << "on a virtual screen:\n" << output;
 }
 
 TEST(UiDraw, PanelsButtonsAndTextIncludingThaiAreDrawn) {

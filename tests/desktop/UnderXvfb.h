@@ -22,19 +22,13 @@ inline constexpr const char* kUnderXvfb = "LIBGL_ALWAYS_SOFTWARE=1 '" RUNNER_SOU
 // Whether a virtual screen can be started here.
 inline bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") == 0; }
 
-// True when the caller should go on (a display is there). Otherwise the test
-// has been run on a virtual screen (or failed without one) and the caller returns.
-inline bool HaveDisplayOrRerun(const std::string& filter) {
-    if (std::getenv("DISPLAY")) return true;
-    if (!HaveXvfb()) {
-        ADD_FAILURE() << "Xvfb is not installed (scripts/setup installs it)";
-        return false;
-    }
+// This test binary run again on a virtual screen with `filter`: its exit
+// status (-1: the binary was not found), and all it printed into `output`.
+inline int RerunOnVirtualScreen(const std::string& filter, std::string* output) {
     char self[4096] = {};
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
-        ADD_FAILURE() << "cannot find the test binary";
-        return false;
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        *output = "cannot find the test binary";
+        return -1;
     }
     const std::filesystem::path log =
         std::filesystem::temp_directory_path() / ("desktop-test-" + std::to_string(::getpid()) + ".log");
@@ -44,7 +38,20 @@ inline bool HaveDisplayOrRerun(const std::string& filter) {
     out << std::ifstream(log).rdbuf();
     std::error_code ec;
     std::filesystem::remove(log, ec);
-    EXPECT_EQ(rc, 0) << filter << " failed on a virtual screen:\n" << out.str();
+    *output = out.str();
+    return rc;
+}
+
+// True when the caller should go on (a display is there). Otherwise the test
+// has been run on a virtual screen (or failed without one) and the caller returns.
+inline bool HaveDisplayOrRerun(const std::string& filter) {
+    if (std::getenv("DISPLAY")) return true;
+    if (!HaveXvfb()) {
+        ADD_FAILURE() << "Xvfb is not installed (scripts/setup installs it)";
+        return false;
+    }
+    std::string output;
+    EXPECT_EQ(RerunOnVirtualScreen(filter, &output), 0) << filter << " failed on a virtual screen:\n" << output;
     return false;
 }
 
